@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace korvane::platform {
+
+// Records what is written. Devices listed in `missingDevices` cannot be
+// opened. `pending` is what the test says the line still holds; `drain()`
+// simulates the line taking it.
+class FakeSerialPort : public SerialPort {
+public:
+    bool open(const std::string& device) override
+    {
+        ++openCalls;
+        for (const auto& d : missingDevices)
+            if (d == device)
+                return false;
+        openDevice = device;
+        open_ = true;
+        return true;
+    }
+    bool isOpen() const override { return open_; }
+    void write(std::string_view bytes) override
+    {
+        written += bytes;
+        pending += bytes.size();
+    }
+    std::size_t pendingBytes() const override { return pending; }
+    void close() override
+    {
+        if (open_)
+            ++closeCalls;
+        open_ = false;
+        // A clean close writes out what was pending.
+        pending = 0;
+    }
+
+    // Simulates the device going away under an open port.
+    void fail(const std::string& reason)
+    {
+        open_ = false;
+        pending = 0;
+        if (onFailure)
+            onFailure(reason);
+    }
+
+    void drain() { pending = 0; }
+
+    std::vector<std::string> missingDevices;
+    std::string openDevice;
+    std::string written;
+    std::size_t pending = 0;
+    int openCalls = 0;
+    int closeCalls = 0;
+
+private:
+    bool open_ = false;
+};
+
+} // namespace korvane::platform

@@ -1,0 +1,14 @@
+// GoogleTest main for tests that need a running QApplication (widgets,
+// timers, serial port notifiers). Tests drive the event loop themselves with
+// QTest::qWait / QSignalSpy::wait; the application object only has to exist.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,1 @@
+int korvaneWidgetsPlaceholder() { return 0; }
