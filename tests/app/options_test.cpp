@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "app/apply_options.h"
+#include "app/options.h"
+
+using namespace korvane::app;
+
+namespace {
+
+Options parsed(std::vector<std::string> args)
+{
+    auto result = parseOptions(args);
+    if (auto* error = std::get_if<OptionError>(&result)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    return std::get<Options>(result);
+}
+
+TEST(Options, ReadsEveryOptionInBothSpellings)
+{
+    Options o = parsed({"--headless", "--port", "3", "--device=/dev/ttyUSB0", "--interval", "250", "--file=a.log",
+                        "--lat", "S3352.5", "--lon=W07012.25", "--course", "90", "--speed=36", "--satellites", "2",
+                        "--hdop", "1.5", "--altitude=-50", "--count", "7", "--echo"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.port, "3");
+    EXPECT_EQ(o.device, "/dev/ttyUSB0");
+    EXPECT_EQ(o.interval, "250");
+    EXPECT_EQ(o.file, "a.log");
+    EXPECT_EQ(o.latitude, "S3352.5");
+    EXPECT_EQ(o.longitude, "W07012.25");
+    EXPECT_EQ(o.course, 90);
+    EXPECT_EQ(o.speed, 36);
+    EXPECT_EQ(o.satellites, 2);
+    EXPECT_EQ(o.hdop, 1.5);
+    EXPECT_EQ(o.altitude, -50);
+    EXPECT_EQ(o.count, 7);
+    EXPECT_TRUE(o.echo);
+}
+
+TEST(Options, VirtualPortWithAndWithoutLink)
+{
+    Options plain = parsed({"--virtual"});
+    EXPECT_TRUE(plain.virtualPort);
+    EXPECT_FALSE(plain.virtualLink);
+    Options linked = parsed({"--virtual=/tmp/gps0", "--send"});
+    EXPECT_TRUE(linked.virtualPort);
+    EXPECT_EQ(linked.virtualLink, "/tmp/gps0");
+    EXPECT_TRUE(linked.send);
+}
+
+TEST(Options, BadOptionsAreRefusedWithTheirName)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--port", "16"}, "--port"},          {{"--port", "0"}, "--port"},
+        {{"--port", "x"}, "--port"},           {{"--interval", "0"}, "--interval"},
+        {{"--interval", "fast"}, "--interval"}, {{"--course", "0"}, "--course"},
+        {{"--course", "361"}, "--course"},     {{"--speed", "251"}, "--speed"},
+        {{"--speed", "-1"}, "--speed"},        {{"--satellites", "13"}, "--satellites"},
+        {{"--hdop", "0.7"}, "--hdop"},         {{"--hdop", "10.5"}, "--hdop"},
+        {{"--altitude", "15"}, "--altitude"},  {{"--altitude", "2010"}, "--altitude"},
+        {{"--lat", "5352.082"}, "--lat"},      {{"--lat", "E5352.082"}, "--lat"},
+        {{"--lon", "N01043.120"}, "--lon"},    {{"--lon", "E"}, "--lon"},
+        {{"--count", "0"}, "--count"},         {{"--speed"}, "--speed"},
+        {{"--bogus"}, "--bogus"},              {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},                  {{"--virtual", "--device", "/dev/x"}, "--device"},
+        {{"--echo"}, "--echo"},                {{"--headless", "--send"}, "--send"},
+    };
+    for (const auto& [args, named] : cases) {
+        auto result = parseOptions(args);
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << joined;
+        EXPECT_NE(std::get<OptionError>(result).message.find(named), std::string::npos)
+            << joined << "-> " << std::get<OptionError>(result).message;
+    }
+}
+
+TEST(ApplyOptions, SetsTheControlsTheWindowWould)
+{
+    korvane::WindowState state;
+    Options o = parsed({"--port", "7", "--interval", "100", "--lat", "S1000.5", "--lon", "W17959.9", "--course", "1",
+                        "--speed", "0", "--satellites", "12", "--hdop", "10", "--altitude", "2000"});
+    applyOptions(o, state);
+    EXPECT_EQ(state.text4.get(), "7");
+    EXPECT_EQ(state.vScroll4.value(), 9);
+    EXPECT_EQ(state.text5.get(), "100");
+    EXPECT_EQ(state.text2.get(), "S1000.5");
+    EXPECT_EQ(state.text3.get(), "W17959.9");
+    EXPECT_EQ(state.hScroll1.value(), 180);
+    EXPECT_EQ(state.vScroll1.value(), 250);
+    EXPECT_EQ(state.vScroll2.value(), 0);
+    EXPECT_EQ(state.hScroll2.value(), 20);
+    EXPECT_EQ(state.vScroll3.value(), -200);
+    EXPECT_TRUE(state.nmeaFilePath.empty());
+    EXPECT_TRUE(state.simulationScrollBarsEnabled);
+}
+
+TEST(ApplyOptions, CourseMapsBackToTheScrollBar)
+{
+    // The bar means value + 181 below 180 and value - 179 from 180 on.
+    for (int course = 1; course <= 360; ++course) {
+        int h = courseToHScroll1(course);
+        ASSERT_GE(h, 0);
+        ASSERT_LE(h, 360);
+        EXPECT_EQ(h < 180 ? h + 181 : h - 179, course) << course;
+    }
+}
+
+TEST(ApplyOptions, AFileIsChosenAsWithTheButton)
+{
+    korvane::WindowState state;
+    applyOptions(parsed({"--file", "/tmp/trip.nmea"}), state);
+    EXPECT_EQ(state.nmeaFilePath, "/tmp/trip.nmea");
+    EXPECT_EQ(state.label1.get(), "/tmp/trip.nmea");
+    EXPECT_TRUE(state.label1Visible);
+    EXPECT_FALSE(state.simulationScrollBarsEnabled);
+}
+
+} // namespace

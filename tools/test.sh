@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds Korvane and runs every test: the unit, window, serial-port and gpsd
+# end-to-end tests, the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh" || exit 1
+jobs=$(nproc)
+fuzz_seconds=${KORVANE_FUZZ_SECONDS:-30}
+summary=()
+failed=0
+passed_total=0
+failed_total=0
+
+run_ctest() {  # name build-dir
+  local log="$2/ctest.log"
+  (cd "$2" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$log"
+  local line passed total
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    summary+=("$1: ctest did not finish"); failed=1; failed_total=$((failed_total + 1)); return
+  fi
+  total=$(echo "$line" | sed -E 's/.* out of ([0-9]+).*/\1/')
+  local f
+  f=$(echo "$line" | sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/')
+  passed=$((total - f))
+  passed_total=$((passed_total + passed)); failed_total=$((failed_total + f))
+  [ "$f" -ne 0 ] && failed=1
+  summary+=("$1: $passed passed, $f failed")
+}
+
+build() {  # build-dir cmake-args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+echo "== Build and test"
+if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON -DKORVANE_BENCH=ON; then
+  run_ctest plain "$root/build"
+else
+  summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
+fi
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+if build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON; then
+  run_ctest sanitizers "$root/build-asan"
+else
+  summary+=("sanitizers: build failed"); failed=1; failed_total=$((failed_total + 1))
+fi
+
+echo "== Fuzzing, ${fuzz_seconds} s a target"
+if CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
+     -DKORVANE_GUI=OFF -DKORVANE_TESTS=OFF; then
+  if "$root/fuzz/run-all.sh" "$root/build-fuzz" "$fuzz_seconds"; then
+    summary+=("fuzz: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
+  else
+    summary+=("fuzz: 0 passed, 1 failed"); failed=1; failed_total=$((failed_total + 1))
+  fi
+else
+  summary+=("fuzz: build failed"); failed=1; failed_total=$((failed_total + 1))
+fi
+
+echo
+printf '%s\n' "${summary[@]}"
+echo "korvane: $passed_total passed, $failed_total failed"
+exit $failed
