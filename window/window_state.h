@@ -116,6 +116,11 @@ public:
     bool vtgSeen = false;
     std::string nmeaFilePath;
     std::string lastGgaTime;
+    // The position of the last simulated GGA, letter and field as in Text2
+    // and Text3: what the next GGA starts from when a position field cannot
+    // be read. Set by the simulated cycle only.
+    std::string lastGgaLatitude = "N5352.082";
+    std::string lastGgaLongitude = "E01043.120";
 
     // The log keeps the newest text: `text` goes in front, and everything
     // beyond the 800th character is dropped.

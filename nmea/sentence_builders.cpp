@@ -1,0 +1,98 @@
+#include "nmea/sentence_builders.h"
+
+#include <cmath>
+
+#include "nmea/text_rules.h"
+
+namespace korvane::nmea {
+namespace {
+
+// StrNumber trimmed, double (S) and single precision (S1).
+std::string S(double value)
+{
+    return strNumberTrimmed(value);
+}
+std::string S1(float value)
+{
+    return strNumberTrimmed(value, Precision::Single);
+}
+
+int knots(int speedKmh)
+{
+    return static_cast<int>(std::floor(speedKmh / 1.852));
+}
+
+// HDOP = HScroll2 / 2 in single precision: ".5", "1", "1.5" …
+std::string hdopText(int hdopValue)
+{
+    return S1(static_cast<float>(hdopValue) / 2.0f);
+}
+
+} // namespace
+
+int courseFromScrollBar(int h)
+{
+    return h < 180 ? h + 181 : h - 179;
+}
+
+std::string fixQuality(int v)
+{
+    if (v <= 1)
+        return "2";
+    if (v <= 9)
+        return "1";
+    return "0";
+}
+
+std::string vtgSentence(int course, int speedKmh)
+{
+    return "$GPVTG," + S(course) + ".0,T,,M," + S(knots(speedKmh)) + ",N," + S(speedKmh) + ",K";
+}
+
+std::string ggaSentence(
+    const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, platform::RandomSource& random)
+{
+    std::string tail = ",,";
+    if (fix.quality == "2") {
+        float age = std::floor(random.next() * 10.0f);
+        tail = "," + S1(age) + "," + S(std::floor(speedKmh / 12.0));
+    }
+    return "$GPGGA," + fix.time + "," + fix.position.latitude.field + "," + fix.position.latitude.hemisphere + ","
+        + fix.position.longitude.field + "," + fix.position.longitude.hemisphere + "," + fix.quality + ","
+        + withLeadingZeros(12 - v, 2) + "," + hdopText(hdopValue) + "," + S(-1 * (altitudeValue * 10)) + ",M,3.0,M"
+        + tail;
+}
+
+std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year)
+{
+    std::string status = fix.quality == "0" ? "V" : "A";
+    return "$GPRMC," + fix.time + "," + status + "," + fix.position.latitude.field + ","
+        + fix.position.latitude.hemisphere + "," + fix.position.longitude.field + ","
+        + fix.position.longitude.hemisphere + "," + S(knots(speedKmh)) + "," + S(course) + ".0,"
+        + withLeadingZeros(day, 2) + withLeadingZeros(month, 2) + withLeadingZeros(year % 100, 2) + ",,";
+}
+
+std::string gsvSentence(int v, platform::Clock& clock, platform::RandomSource& random)
+{
+    const int inView = 36 - 2 * v;
+    std::string out = "$GPGSV,1,1," + S(inView);
+    const int blocks = inView < 4 ? inView : 4;
+    for (int i = 0; i < blocks; ++i) {
+        float p = std::floor(random.next() * 36.0f) + 1.0f;
+        out += "," + S1(p);
+        out += "," + S1(std::floor(p / 10.0f * static_cast<float>(clock.now().minute)));
+        out += "," + S1(std::floor(p / 10.0f * static_cast<float>(clock.now().second)));
+        float r = random.next();
+        out += "," + S1(std::floor(3.0f * (r * p)));
+    }
+    return out;
+}
+
+std::string gsaSentence(int v, int hdopValue)
+{
+    std::string mode = v < 9 ? "3," : v == 9 ? "2," : "1,";
+    std::string hdop = hdopText(hdopValue);
+    return "$GPGSA,A," + mode + "03,02,06,12,,,,,,,,," + hdop + "," + hdop + "," + hdop;
+}
+
+} // namespace korvane::nmea

@@ -1,0 +1,90 @@
+#include "nmea/simulated_cycle.h"
+
+#include <string>
+#include <utility>
+
+#include "nmea/dead_reckoning.h"
+#include "nmea/sentence_builders.h"
+#include "nmea/text_rules.h"
+
+namespace korvane::nmea {
+namespace {
+
+bool leapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The day before a date.
+platform::ClockReading dayBefore(platform::ClockReading date)
+{
+    static constexpr int daysInMonth[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (--date.day >= 1)
+        return date;
+    if (--date.month < 1) {
+        date.month = 12;
+        --date.year;
+    }
+    date.day = daysInMonth[date.month - 1] + (date.month == 2 && leapYear(date.year) ? 1 : 0);
+    return date;
+}
+
+// Text2/Text3, or the last GGA's coordinate when the field cannot be read.
+Position positionToStartFrom(const WindowState& state)
+{
+    const std::string& latitude = state.text2.get();
+    const std::string& longitude = state.text3.get();
+    return { splitCoordinate(readableLatitude(latitude) ? latitude : state.lastGgaLatitude),
+        splitCoordinate(readableLongitude(longitude) ? longitude : state.lastGgaLongitude) };
+}
+
+GgaFix buildFix(WindowState& state, platform::Clock& clock, int course, int speedKmh, int v)
+{
+    GgaFix fix;
+    fix.position = positionToStartFrom(state);
+    // One reading gives both the elapsed seconds and the new time stamp.
+    const platform::ClockReading now = clock.now();
+    if (!state.lastGgaTime.empty()) {
+        const double distanceKm = (speedKmh / 3600.0) * elapsedSeconds(state.lastGgaTime, now.second);
+        fix.position = deadReckoning(fix.position, distanceKm, course);
+    }
+    fix.time = clockStamp(now.hour, now.minute, now.second);
+    fix.quality = fixQuality(v);
+    state.lastGgaTime = fix.time;
+    state.lastGgaLatitude = joined(fix.position.latitude);
+    state.lastGgaLongitude = joined(fix.position.longitude);
+    return fix;
+}
+
+} // namespace
+
+void simulatedCycle(
+    WindowState& state, platform::Clock& clock, platform::RandomSource& random, const std::function<void()>& send)
+{
+    const int course = courseFromScrollBar(state.hScroll1.value());
+    const int speedKmh = 250 - state.vScroll1.value();
+
+    auto hand = [&](std::string sentence) {
+        state.currentSentence = std::move(sentence);
+        send();
+    };
+
+    hand(vtgSentence(course, speedKmh));
+
+    const int v = state.vScroll2.value();
+    const GgaFix fix = buildFix(state, clock, course, speedKmh, v);
+    hand(ggaSentence(fix, v, state.hScroll2.value(), state.vScroll3.value(), speedKmh, random));
+
+    // The date of the GGA's time: when midnight passed since it was built,
+    // the clock already shows the next day.
+    platform::ClockReading date = clock.now();
+    if (clockStamp(date.hour, date.minute, date.second) < fix.time)
+        date = dayBefore(date);
+    hand(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));
+
+    hand(gsvSentence(state.vScroll2.value(), clock, random));
+
+    hand(gsaSentence(state.vScroll2.value(), state.hScroll2.value()));
+}
+
+} // namespace korvane::nmea
