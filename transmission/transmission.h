@@ -16,7 +16,8 @@
 
 namespace korvane {
 
-// What a transmission reaches the world through.
+// What a transmission reaches the world through. Every part must outlive the
+// Transmission; it takes over the timer's onTick and the port's onFailure.
 struct TransmissionParts {
     platform::SerialPort& port;
     platform::Timer& timer;
@@ -29,8 +30,26 @@ struct TransmissionParts {
     std::function<std::string(int port)> deviceForPort;
 };
 
+// How the last transmission ended.
+enum class TransmissionEnd {
+    None, // none has ended yet
+    Normal, // Stop, end of file, an empty file, the count limit
+    PortError, // the port entry names no port, or the port did not open
+    FileError, // the NMEA file could not be opened
+    DeviceFailure, // the device went away or refused writes
+    UnexpectedError // a part threw; the transmission was ended cleanly
+};
+
 // The transmission and file playback as a state machine over the window
-// state, advanced by button events and timer ticks. Nothing here blocks.
+// state, advanced by button events and timer ticks. Nothing here blocks, and
+// no exception leaves a handler. It must not be destroyed from inside its own
+// onSent or onFinished.
+//
+// A sentence the line cannot take (see line_guard.h) is held back whole: it
+// is not written, not logged and not passed to onSent, and the window state's
+// lineOverloaded is set until a sentence is written again. It is still
+// evaluated, so the simulated position moves on and the window follows the
+// track as if it had gone out.
 class Transmission {
 public:
     Transmission(WindowState& state, TransmissionParts parts);
@@ -39,17 +58,22 @@ public:
     Transmission& operator=(const Transmission&) = delete;
 
     // Button events.
-    void send();      // "Senden"
-    void stop();      // "Stop"
-    void loadFile();  // "Datei laden"
-    // "Beenden" and the close box: writes out what the port holds, closes
-    // port and file. The caller saves the settings and ends the program.
+    void send(); // "Senden"
+    void stop(); // "Stop"
+    void loadFile(); // "Datei laden"
+    // "Beenden" and the close box: stops the timer, writes out what the port
+    // holds and closes port and file. Shows nothing and raises no onFinished;
+    // the caller saves the settings and ends the program. Idempotent.
     void quit();
 
+    // From Send until the window is idle again (an error message still on
+    // screen counts as running).
     bool running() const;
+    TransmissionEnd lastEnd() const;
 
     // Ends the transmission by itself (as a Stop at the right moment) after
     // this many cycles (simulation) or lines (playback); nothing = no limit.
+    // A limit below 1 counts as 1: the first cycle or line always goes out.
     void setCountLimit(std::optional<long> count);
     // Overrides the mapped device for every port number.
     void setDeviceOverride(std::optional<std::string> device);

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "tests/transmission/transmission_rig.h"
+#include "transmission/transmission_messages.h"
+
+namespace korvane::testing {
+namespace {
+
+TEST(DeviceFailure, EndsTheTransmissionCleanlyWhereverItHappens)
+{
+    struct Case {
+        const char* name;
+        bool playback;
+        int failOnWrite; // 0: the device goes away while waiting for the second tick
+        std::size_t linesBeforeFailure;
+    };
+    const Case cases[] = {
+        { "simulation, while waiting", false, 0, 5 },
+        { "simulation, first write of a cycle", false, 1, 1 },
+        { "simulation, third write of a cycle", false, 3, 3 },
+        { "playback, while waiting", true, 0, 1 },
+        { "playback, on a write", true, 2, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransmissionRig rig;
+        rig.messages.autoDismiss = false;
+        if (c.playback)
+            rig.chooseFile("/logs/trip.nmea", "$GPGGA,1\n$GPGGA,2\n$GPGGA,3\n$GPGGA,4\n");
+        rig.port.failOnWrite = c.failOnWrite;
+        rig.tx.send();
+        rig.tick();
+        if (c.failOnWrite == 0)
+            rig.port.fail("device unplugged");
+        else
+            rig.tick();
+
+        // Everything is released at once, the message says what happened.
+        EXPECT_EQ(rig.linesWritten().size(), c.linesBeforeFailure);
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_FALSE(rig.timer.isActive());
+        EXPECT_EQ(rig.files.openReaders, 0);
+        ASSERT_EQ(rig.messages.shown, 1);
+        EXPECT_EQ(rig.messages.title, messages::deviceFailureTitle);
+        EXPECT_NE(rig.messages.text.find(c.failOnWrite ? "write refused" : "device unplugged"), std::string::npos);
+        EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::DeviceFailure);
+
+        rig.messages.dismiss();
+        rig.expectIdle();
+        EXPECT_FALSE(rig.state.sendingActive);
+        EXPECT_FALSE(rig.state.simulating);
+        EXPECT_EQ(rig.finished, 1);
+        EXPECT_FALSE(rig.tick());
+        EXPECT_EQ(rig.linesWritten().size(), c.linesBeforeFailure) << "nothing more after the failure";
+    }
+}
+
+TEST(DeviceFailure, ReportedAfterTheEndChangesNothing)
+{
+    TransmissionRig rig;
+    rig.tx.send();
+    rig.tx.stop();
+    rig.tick();
+    rig.port.fail("late report");
+    EXPECT_EQ(rig.messages.shown, 0);
+    EXPECT_EQ(rig.finished, 1);
+    EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);
+}
+
+TEST(UnexpectedError, AThrowingPartEndsTheTransmissionWithoutEscaping)
+{
+    TransmissionRig rig;
+    rig.chooseFile("/logs/trip.nmea", "$GPGGA,1\n$GPGGA,2\n");
+    rig.tx.onSent = [](const std::string&) { throw std::runtime_error("echo broke"); };
+    rig.tx.send();
+    EXPECT_NO_THROW(rig.tick());
+    EXPECT_EQ(rig.messages.title, messages::unexpectedErrorTitle);
+    EXPECT_NE(rig.messages.text.find("echo broke"), std::string::npos);
+    EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::UnexpectedError);
+    rig.expectIdle();
+    EXPECT_EQ(rig.finished, 1);
+}
+
+TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
+{
+    TransmissionRig rig;
+    rig.tx.send();
+    rig.port.pending = 301; // the line is more than a cycle behind
+    ASSERT_TRUE(rig.timer.fire());
+    EXPECT_EQ(rig.port.written, "");
+    EXPECT_TRUE(rig.state.lineOverloaded.get());
+    EXPECT_TRUE(rig.sent.empty());
+    EXPECT_EQ(rig.state.text1.get(), "GPS Daten") << "the log shows only what went out";
+    EXPECT_EQ(rig.state.label7.get(), "12:35:19") << "held-back sentences are still evaluated";
+    EXPECT_EQ(rig.state.label2.get(), " 30 km/h");
+
+    // Exactly at the limit the line still takes a sentence; the cycle's
+    // sentences then fill it and the rest of the cycle is held back.
+    rig.port.pending = 300;
+    ASSERT_TRUE(rig.timer.fire());
+    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPVTG,360.0,T,,M,16,N,30,K*61" });
+    EXPECT_TRUE(rig.state.lineOverloaded.get());
+
+    rig.port.pending = 200;
+    rig.port.written.clear();
+    ASSERT_TRUE(rig.timer.fire());
+    EXPECT_EQ(typesOf(rig.linesWritten()), (std::vector<std::string> { "$GPVTG", "$GPGGA", "$GPRMC" }));
+
+    ASSERT_TRUE(rig.tick()); // the line caught up
+    EXPECT_FALSE(rig.state.lineOverloaded.get());
+    rig.tx.stop();
+    rig.tick();
+    EXPECT_FALSE(rig.state.lineOverloaded.get());
+}
+
+TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndASentence)
+{
+    for (bool playback : { false, true }) {
+        SCOPED_TRACE(playback ? "playback" : "simulation");
+        TransmissionRig rig;
+        if (playback) {
+            std::string content;
+            for (int i = 0; i < 2000; ++i)
+                content += "$GPGGA,line " + std::to_string(i) + ",,,,,,,,,,,,,\r\n";
+            rig.chooseFile("/logs/long.nmea", content);
+        }
+        rig.tx.send();
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(rig.timer.fire()); // the line never takes anything
+        EXPECT_LE(rig.port.pending, 300u + 90u);
+        EXPECT_EQ(rig.port.written.size(), rig.port.pending);
+        EXPECT_TRUE(rig.state.lineOverloaded.get());
+        for (const auto& line : rig.linesWritten())
+            EXPECT_EQ(line.find("<no CR LF>"), std::string::npos);
+    }
+}
+
+TEST(Quit, MidTransmissionClosesEverythingQuietly)
+{
+    for (bool playback : { false, true }) {
+        SCOPED_TRACE(playback ? "playback" : "simulation");
+        TransmissionRig rig;
+        if (playback)
+            rig.chooseFile("/logs/trip.nmea", "$GPGGA,1\n$GPGGA,2\n$GPGGA,3\n");
+        rig.tx.send();
+        rig.tick();
+        rig.tx.quit();
+        EXPECT_FALSE(rig.tx.running());
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_EQ(rig.port.closeCalls, 1);
+        EXPECT_FALSE(rig.timer.isActive());
+        EXPECT_EQ(rig.files.openReaders, 0);
+        EXPECT_EQ(rig.messages.shown, 0);
+        EXPECT_EQ(rig.finished, 0);
+        rig.tx.quit();
+        EXPECT_EQ(rig.port.closeCalls, 1);
+        EXPECT_FALSE(rig.tick());
+    }
+}
+
+TEST(Quit, FromInsideACycleStopsTheRestOfIt)
+{
+    TransmissionRig rig;
+    rig.tx.onSent = [&](const std::string&) {
+        if (rig.sent.size() == 1)
+            rig.tx.quit();
+        rig.sent.push_back("x");
+    };
+    rig.tx.send();
+    rig.tick();
+    EXPECT_EQ(rig.linesWritten().size(), 2u);
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_FALSE(rig.timer.isActive());
+    EXPECT_FALSE(rig.tx.running());
+}
+
+TEST(Quit, WhileTheErrorMessageIsShownItsClosingChangesNothing)
+{
+    TransmissionRig rig;
+    rig.messages.autoDismiss = false;
+    rig.state.text4.set("abc");
+    rig.tx.send();
+    rig.tx.quit();
+    EXPECT_FALSE(rig.tx.running());
+    rig.messages.dismiss();
+    EXPECT_EQ(rig.finished, 0);
+}
+
+TEST(Lifetime, AMessageClosedAfterTheTransmissionIsGoneTouchesNothing)
+{
+    platform::FakeMessageBox messages;
+    messages.autoDismiss = false;
+    {
+        TransmissionRig rig;
+        rig.port.missingDevices = { "/dev/ttyS0" };
+        Transmission tx(rig.state,
+            { rig.port, rig.timer, rig.clock, rig.random, rig.files, messages, rig.dialog,
+                [](int) { return std::string("/dev/ttyS0"); } });
+        tx.send();
+        ASSERT_TRUE(messages.isShowing());
+    }
+    EXPECT_TRUE(messages.dismiss());
+}
+
+} // namespace
+} // namespace korvane::testing

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/transmission/transmission_rig.h"
+#include "transmission/transmission_messages.h"
+
+namespace korvane::testing {
+namespace {
+
+const std::string gga = "$GPGGA,101112,5000.000,N,00800.000,E,1,07,1.0,545.4,M,46.9,M,,*47";
+const std::string vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,,K*48";
+const std::string threeLines = gga + "\r\n" + vtg + "\nnot a sentence";
+
+TEST(Playback, ThreeLinesGoOutUnchangedOnePerTickThenIdle)
+{
+    TransmissionRig rig;
+    rig.chooseFile("/logs/trip.nmea", threeLines);
+    rig.tx.send();
+    EXPECT_FALSE(rig.state.simulating);
+    EXPECT_EQ(rig.files.openReaders, 1);
+    EXPECT_EQ(rig.state.currentSentence, gga);
+    EXPECT_EQ(rig.port.written, "");
+
+    ASSERT_TRUE(rig.tick());
+    EXPECT_EQ(rig.port.written, gga + "\r\n");
+    // Evaluated while playing: the scroll bars follow the recorded values.
+    EXPECT_EQ(rig.state.label7.get(), "10:11:12");
+    EXPECT_EQ(rig.state.text2.get(), "N5000.000");
+    EXPECT_EQ(rig.state.vScroll3.value(), -54);
+    EXPECT_EQ(rig.state.vScroll2.value(), 5);
+
+    ASSERT_TRUE(rig.tick());
+    EXPECT_EQ(rig.state.label2.get(), " 10 km/h");
+    EXPECT_TRUE(rig.tx.running());
+    ASSERT_TRUE(rig.tick());
+    EXPECT_EQ(rig.port.written, gga + "\r\n" + vtg + "\r\nnot a sentence\r\n");
+    EXPECT_EQ(rig.sent, (std::vector<std::string> { gga, vtg, "not a sentence" }));
+    EXPECT_EQ(rig.state.text1.get().substr(0, 16), "not a sentence\r\n");
+    rig.expectIdle();
+    EXPECT_EQ(rig.finished, 1);
+    EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);
+    EXPECT_FALSE(rig.tick());
+}
+
+TEST(Playback, StopWhileWaitingStillSendsTheCurrentLine)
+{
+    TransmissionRig rig;
+    rig.chooseFile("/logs/trip.nmea", threeLines);
+    rig.tx.send();
+    rig.tick();
+    rig.tx.stop();
+    EXPECT_EQ(rig.files.openReaders, 1);
+    ASSERT_TRUE(rig.tick());
+    EXPECT_EQ(rig.linesWritten(), (std::vector<std::string> { gga, vtg }));
+    rig.expectIdle();
+}
+
+TEST(Playback, CountLimitCountsLines)
+{
+    struct Case {
+        long limit;
+        std::size_t lines;
+    };
+    for (const Case c : { Case { 1, 1 }, Case { 2, 2 }, Case { 3, 3 }, Case { 10, 3 } }) {
+        SCOPED_TRACE("count " + std::to_string(c.limit));
+        TransmissionRig rig;
+        rig.chooseFile("/logs/trip.nmea", threeLines);
+        rig.tx.setCountLimit(c.limit);
+        rig.tx.send();
+        rig.tickUntilIdle(20);
+        EXPECT_EQ(rig.linesWritten().size(), c.lines);
+        rig.expectIdle();
+    }
+}
+
+TEST(Playback, EmptyFileEndsAtOnceWithNothingSent)
+{
+    TransmissionRig rig;
+    rig.chooseFile("/logs/empty.nmea", "");
+    rig.tx.send();
+    rig.expectIdle();
+    EXPECT_EQ(rig.port.openCalls, 1);
+    EXPECT_EQ(rig.port.written, "");
+    EXPECT_EQ(rig.messages.shown, 0);
+    EXPECT_EQ(rig.finished, 1);
+    EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);
+}
+
+TEST(Playback, FileThatCannotBeOpenedGetsAMessageAndNothingIsSent)
+{
+    TransmissionRig rig;
+    rig.messages.autoDismiss = false;
+    rig.chooseFile("/logs/gone.nmea", "$GPGGA,1");
+    rig.files.contents.clear(); // deleted after it was chosen
+    rig.tx.send();
+
+    ASSERT_TRUE(rig.messages.isShowing());
+    EXPECT_EQ(rig.messages.title, messages::fileErrorTitle);
+    EXPECT_NE(rig.messages.text.find("/logs/gone.nmea"), std::string::npos) << rig.messages.text;
+    EXPECT_FALSE(rig.port.isOpen()) << "the port opened for it is closed again";
+    EXPECT_FALSE(rig.timer.isActive());
+    rig.messages.dismiss();
+    rig.expectIdle();
+    EXPECT_EQ(rig.port.written, "");
+    EXPECT_FALSE(rig.state.sendingActive);
+    EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::FileError);
+    EXPECT_EQ(rig.finished, 1);
+}
+
+TEST(LoadFile, ChoosingAFileShowsItAndLeavesTheScrollBarsToTheEvaluation)
+{
+    TransmissionRig rig;
+    rig.dialog.answer = "/logs/trip.nmea";
+    rig.tx.loadFile();
+    EXPECT_EQ(rig.dialog.title, "NMEA Datei öffnen");
+    EXPECT_NE(rig.dialog.filter.find("*.nmea"), std::string::npos);
+    EXPECT_EQ(rig.state.nmeaFilePath, "/logs/trip.nmea");
+    EXPECT_EQ(rig.state.label1.get(), "/logs/trip.nmea");
+    EXPECT_TRUE(rig.state.label1Visible.get());
+    EXPECT_FALSE(rig.state.simulationScrollBarsEnabled.get());
+}
+
+TEST(LoadFile, ACancelledDialogChangesNothing)
+{
+    for (const auto& answer : { std::optional<std::string> {}, std::optional<std::string> { "" } }) {
+        SCOPED_TRACE(answer ? "empty name" : "cancelled");
+        TransmissionRig rig;
+        rig.dialog.answer = answer;
+        rig.tx.loadFile();
+        EXPECT_EQ(rig.state.nmeaFilePath, "");
+        EXPECT_FALSE(rig.state.label1Visible.get());
+        EXPECT_TRUE(rig.state.simulationScrollBarsEnabled.get());
+
+        rig.dialog.answer = "/logs/a.nmea";
+        rig.tx.loadFile();
+        rig.dialog.answer = answer;
+        rig.tx.loadFile();
+        EXPECT_EQ(rig.dialog.shown, 3);
+        EXPECT_EQ(rig.state.nmeaFilePath, "/logs/a.nmea");
+        EXPECT_EQ(rig.state.label1.get(), "/logs/a.nmea");
+    }
+}
+
+TEST(LoadFile, DuringASimulationTheFilePlaysFromTheNextTransmission)
+{
+    TransmissionRig rig;
+    rig.tx.send();
+    rig.tick();
+    rig.chooseFile("/logs/trip.nmea", threeLines);
+    EXPECT_FALSE(rig.state.simulationScrollBarsEnabled.get());
+    rig.port.written.clear();
+    rig.tick();
+    EXPECT_EQ(typesOf(rig.linesWritten()), oneCycle) << "the simulation goes on";
+    EXPECT_EQ(rig.files.openReaders, 0);
+    rig.tx.stop();
+    rig.tick();
+    rig.expectIdle();
+
+    rig.port.written.clear();
+    rig.tx.send();
+    rig.tick();
+    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { gga });
+}
+
+TEST(LoadFile, DuringPlaybackTheOpenFilePlaysOnToItsEnd)
+{
+    TransmissionRig rig;
+    rig.chooseFile("/logs/a.nmea", threeLines);
+    rig.tx.send();
+    rig.tick();
+    rig.chooseFile("/logs/b.nmea", "$GPGGA,other\n");
+    rig.tickUntilIdle(10);
+    EXPECT_EQ(rig.linesWritten(), (std::vector<std::string> { gga, vtg, "not a sentence" }));
+
+    rig.port.written.clear();
+    rig.tx.send();
+    rig.tickUntilIdle(10);
+    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPGGA,other" });
+}
+
+// The lines of a recorded file as an independent reader sees them: split at
+// LF, a CR before it dropped, no line after a final line end.
+std::vector<std::string> linesOf(const std::string& content)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(content);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Playback, RecordedReceiverLogsGoOutLineForLineInOrder)
+{
+    const std::filesystem::path folder = KORVANE_FIXTURES;
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "recorded receiver logs not found at " << folder << "; playback of real logs not tested";
+    int played = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".log")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto expected = linesOf(content);
+        ASSERT_GT(expected.size(), 10u);
+
+        TransmissionRig rig;
+        rig.chooseFile(entry.path().string(), content);
+        rig.tx.send();
+        int ticks = rig.tickUntilIdle();
+        EXPECT_EQ(static_cast<std::size_t>(ticks), expected.size());
+        EXPECT_EQ(rig.linesWritten(), expected);
+        EXPECT_EQ(rig.sent, expected);
+        EXPECT_FALSE(rig.state.lineOverloaded.get());
+        rig.expectIdle();
+        ++played;
+    }
+    EXPECT_EQ(played, 4);
+}
+
+} // namespace
+} // namespace korvane::testing

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fake_clock.h"
+#include "platform/fake_file_dialog.h"
+#include "platform/fake_message_box.h"
+#include "platform/fake_random_source.h"
+#include "platform/fake_serial_port.h"
+#include "platform/fake_text_files.h"
+#include "platform/fake_timer.h"
+#include "transmission/transmission.h"
+#include "window/window_state.h"
+
+namespace korvane::testing {
+
+// A fake port whose `failOnWrite`-th write fails inside write() itself, as a
+// real port may report a refused write before write() returns.
+class SerialPortFailingOnWrite : public platform::FakeSerialPort {
+public:
+    void write(std::string_view bytes) override
+    {
+        platform::FakeSerialPort::write(bytes);
+        if (++writes == failOnWrite)
+            fail("write refused");
+    }
+    int failOnWrite = 0; // 0: never
+    int writes = 0;
+};
+
+// A transmission over fakes, with the window state at its initial values.
+struct TransmissionRig {
+    WindowState state;
+    SerialPortFailingOnWrite port;
+    platform::FakeTimer timer;
+    platform::FakeClock clock; // 12:35:19 on 10 October 2004
+    platform::ScriptedRandomSource random { { 0.25f, 0.5f, 0.75f } };
+    platform::FakeTextFiles files;
+    platform::FakeMessageBox messages;
+    platform::FakeFileDialog dialog;
+    std::vector<int> portsAsked;
+    Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [this](int n) {
+                                  portsAsked.push_back(n);
+                                  return "/dev/ttyS" + std::to_string(n - 1);
+                              } } };
+    std::vector<std::string> sent; // from onSent
+    int finished = 0; // onFinished calls
+
+    TransmissionRig()
+    {
+        tx.onSent = [this](const std::string& s) { sent.push_back(s); };
+        tx.onFinished = [this] { ++finished; };
+    }
+
+    // The interval passes: the line takes what was pending, then the timer
+    // ticks. False when no tick was due.
+    bool tick()
+    {
+        port.drain();
+        return timer.fire();
+    }
+
+    // Ticks until the transmission ends (at most `limit` ticks).
+    int tickUntilIdle(int limit = 100000)
+    {
+        int ticks = 0;
+        while (tx.running() && ticks < limit && tick())
+            ++ticks;
+        return ticks;
+    }
+
+    // A file for playback, chosen through "Datei laden".
+    void chooseFile(const std::string& path, const std::string& content)
+    {
+        files.contents[path] = content;
+        dialog.answer = path;
+        tx.loadFile();
+    }
+
+    // What went on the line, split after each CR LF; a trailing piece without
+    // CR LF is a fault and is returned as it is, so that comparisons fail.
+    std::vector<std::string> linesWritten() const
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < port.written.size()) {
+            auto end = port.written.find("\r\n", start);
+            if (end == std::string::npos) {
+                lines.push_back(port.written.substr(start) + "<no CR LF>");
+                break;
+            }
+            lines.push_back(port.written.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    // Send shown, Stop hidden, nothing open, nothing running.
+    void expectIdle() const
+    {
+        EXPECT_FALSE(tx.running());
+        EXPECT_TRUE(state.command2Visible.get());
+        EXPECT_FALSE(state.command4Visible.get());
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(timer.isActive());
+        EXPECT_EQ(files.openReaders, 0);
+    }
+};
+
+// The sentence type of a line: "$GPVTG,..." -> "$GPVTG".
+inline std::string typeOf(const std::string& line)
+{
+    return line.substr(0, line.find(','));
+}
+
+inline std::vector<std::string> typesOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> types;
+    for (const auto& l : lines)
+        types.push_back(typeOf(l));
+    return types;
+}
+
+inline const std::vector<std::string> oneCycle { "$GPVTG", "$GPGGA", "$GPRMC", "$GPGSV", "$GPGSA" };
+
+} // namespace korvane::testing

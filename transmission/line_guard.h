@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace korvane {
+
+// How far the line may fall behind before whole sentences are held back.
+//
+// A simulated cycle is about 280 bytes with its line ends, a little more than
+// half a second of line time at 4800 baud. When more than that still waits in
+// the port, what would be queued now reaches the consumer over a cycle late,
+// and at the default 500 ms the backlog would grow for ever. So a sentence
+// (or file line) is written only while at most this many bytes are pending;
+// the port then never holds more than this plus one sentence.
+inline constexpr std::size_t lineBacklogLimit = 300;
+
+// Whether a whole sentence may go to a port that still holds `pendingBytes`.
+constexpr bool lineCanTakeSentence(std::size_t pendingBytes)
+{
+    return pendingBytes <= lineBacklogLimit;
+}
+
+} // namespace korvane
