@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+#include "platform/serial_port.h"
+
+namespace korvane::app {
+
+// The port a run sends to: a pseudo-terminal made for it (--virtual) or a
+// real serial device. `overrideDevice` is set when every port number must
+// lead to one device (--device).
+struct SerialLine {
+    std::unique_ptr<platform::SerialPort> port;
+    std::optional<std::string> overrideDevice;
+};
+
+// Nothing and a message on standard error when the virtual port cannot be
+// made. Prints the virtual port's path on standard output.
+std::optional<SerialLine> openSerialLine(const Options& options);
+
+} // namespace korvane::app

@@ -1,0 +1,56 @@
+#include "app/window_run.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/apply_options.h"
+#include "app/port_devices_file.h"
+#include "app/quit_signals.h"
+#include "app/serial_line.h"
+#include "platform/posix_system_clock.h"
+#include "platform/posix_text_files.h"
+#include "platform/qt_file_dialog.h"
+#include "platform/qt_message_box.h"
+#include "platform/qt_timer.h"
+#include "platform/seeded_random_source.h"
+#include "transmission/transmission.h"
+#include "window/settings_file.h"
+#include "window/widgets/form1.h"
+#include "window/window_state.h"
+
+namespace korvane::app {
+
+int runWindow(int argc, char** argv, const Options& options)
+{
+    QApplication application(argc, argv);
+    auto line = openSerialLine(options);
+    if (!line)
+        return 1;
+
+    WindowState state;
+    platform::QtTimer timer;
+    platform::SystemClock clock;
+    platform::SeededRandomSource random;
+    platform::PosixTextFiles files;
+    platform::QtMessageBox messages;
+    platform::QtFileDialog fileDialog;
+    Transmission transmission(state, TransmissionParts{*line->port, timer, clock, random, files, messages, fileDialog,
+                                                       [&files](int port) {
+                                                           return deviceFromSettingsFile(files, settingsFileName, port);
+                                                       }});
+    transmission.setDeviceOverride(line->overrideDevice);
+    transmission.setCountLimit(options.count);
+
+    Form1 form(state, transmission, files, settingsFileName);
+    // The command line speaks after the settings file, as a user would.
+    applyOptions(options, state);
+    QObject::connect(&form, &Form1::unloaded, &application, [] { QApplication::exit(0); });
+    QuitSignals quitSignals([&form] { form.quit(); });
+
+    form.show();
+    if (options.send)
+        QTimer::singleShot(0, &form, [&transmission] { transmission.send(); });
+    return QApplication::exec();
+}
+
+} // namespace korvane::app

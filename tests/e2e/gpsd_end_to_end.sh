@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Korvane sends to a virtual serial port, gpsd reads it, and gpspipe -w must
+# show the position, speed, course, UTC time and fix mode that were set.
+# Usage: gpsd_end_to_end.sh KORVANE GPSD GPSPIPE FIXTURES_DIR
+set -u
+korvane=$1 gpsd=$2 gpspipe=$3 fixtures=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+korvane_pid="" gpsd_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$gpsd_pid" ] && kill "$gpsd_pid" 2>/dev/null
+  [ -n "$korvane_pid" ] && kill "$korvane_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$((30000 + RANDOM % 20000))
+
+# Starts Korvane headless on a virtual port linked at $work/gps0 with the
+# given options, then gpsd on that link, collects the reports and checks them.
+scenario() {  # name reports korvane-options...
+  local name=$1 reports=$2; shift 2
+  rm -f "$work/gps0" "$work/reports.json"
+  "$korvane" --headless --virtual="$work/gps0" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
+  korvane_pid=$!
+  for _ in $(seq 50); do [ -L "$work/gps0" ] && break; sleep 0.1; done
+  if [ ! -L "$work/gps0" ]; then
+    echo "FAIL $name: Korvane made no virtual port: $(cat "$work/korvane.err")"
+    failures=$((failures + 1)); kill "$korvane_pid" 2>/dev/null; korvane_pid=""; return
+  fi
+  "$gpsd" -N -n -b -S "$port" -F "$work/gpsd.sock" "$work/gps0" 2>"$work/gpsd.err" &
+  gpsd_pid=$!
+  sleep 0.5
+  timeout 30 "$gpspipe" -w -n "$reports" "localhost:$port" >"$work/reports.json" 2>/dev/null
+  kill "$gpsd_pid" 2>/dev/null; wait "$gpsd_pid" 2>/dev/null; gpsd_pid=""
+  kill -TERM "$korvane_pid"
+  wait "$korvane_pid"; local status=$?
+  korvane_pid=""
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL $name: Korvane ended with status $status after SIGTERM"; failures=$((failures + 1))
+  fi
+  if python3 "$here/check_gpsd_reports.py" "$name" "$work/reports.json"; then
+    echo "ok   $name"
+  else
+    failures=$((failures + 1)); echo "--- $name reports:"; head -c 3000 "$work/reports.json"; echo
+  fi
+}
+
+# A receiver with a 3D fix heading east at 36 km/h near Hamburg.
+scenario fix 30 --interval 200 --lat N5352.082 --lon E01043.120 --course 90 --speed 36 --satellites 6 --altitude 120
+# Two satellites: no fix, on every single report.
+scenario nofix 20 --interval 200 --satellites 2
+# A recorded log from the western hemisphere, played back.
+if [ -f "$fixtures/quectel-l76k-nmea.log" ]; then
+  scenario playback 20 --interval 20 --file "$fixtures/quectel-l76k-nmea.log"
+else
+  echo "skipped playback: no recorded logs at $fixtures"
+fi
+
+[ "$failures" -eq 0 ] && echo "gpsd end to end: all scenarios passed"
+exit $((failures > 0))

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The program's own contract on the command line: exit statuses, --count,
+# --echo, SIGTERM, and what reaches a pseudo-terminal, byte for byte.
+# Usage: headless_command_line.sh KORVANE
+set -u
+korvane=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Bad options: status 2, a message naming the option, nothing sent.
+for args in "--speed 400" "--bogus" "--port 0" "--count"; do
+  # shellcheck disable=SC2086
+  "$korvane" --headless $args >"$work/out" 2>"$work/err"; status=$?
+  [ "$status" -eq 2 ] || fail "'$args' ended with $status, expected 2"
+  opt=${args%% *}
+  grep -q -- "$opt" "$work/err" || fail "'$args': the message does not name $opt: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "'$args' printed on standard output"
+done
+
+# A port that cannot be opened: status 1 and the port error on standard error.
+"$korvane" --headless --device "$work/no-such-device" --count 1 --echo >"$work/out" 2>"$work/err"; status=$?
+[ "$status" -eq 1 ] || fail "missing device ended with $status, expected 1"
+grep -q "Com-Port richtig?" "$work/err" || fail "missing device: no port error text: $(cat "$work/err")"
+[ -s "$work/out" ] && fail "missing device: something was sent: $(cat "$work/out")"
+
+# --count 3 --echo on a virtual port: three cycles, fifteen sentences in the
+# cycle's order with valid checksums, status 0.
+timeout 30 "$korvane" --headless --virtual --interval 20 --count 3 --echo >"$work/out" 2>"$work/err"; status=$?
+[ "$status" -eq 0 ] || fail "--count 3 ended with $status: $(cat "$work/err")"
+grep -q '^Virtual serial port: /dev/pts/' "$work/out" || fail "no virtual port path printed"
+grep '^\$' "$work/out" >"$work/sentences"
+python3 "$here/check_echoed_cycles.py" "$work/sentences" 3 || failures=$((failures + 1))
+
+# SIGTERM ends a running transmission with status 0.
+"$korvane" --headless --virtual --interval 50 >"$work/out" 2>"$work/err" &
+pid=$!
+sleep 1
+kill -TERM "$pid"; wait "$pid"; status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM ended with $status, expected 0: $(cat "$work/err")"
+
+# Playback through a pseudo-terminal: every line, in order, with CR LF,
+# nothing lost at the end of the file.
+python3 "$here/check_playback_bytes.py" "$korvane" "$work" || failures=$((failures + 1))
+
+[ "$failures" -eq 0 ] && echo "headless command line: all checks passed"
+exit $((failures > 0))
