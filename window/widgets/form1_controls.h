@@ -1,0 +1,54 @@
+#pragma once
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+namespace korvane {
+class WindowState;
+}
+
+namespace korvane::widgets {
+
+// The controls of the main window, each named as the window's logic names
+// it (also as its object name, so tests and tools can find it).
+struct Form1Controls {
+    QPushButton* command1 = nullptr; // "Datei laden"
+    QPushButton* command2 = nullptr; // "Senden"
+    QPushButton* command3 = nullptr; // "Beenden"
+    QPushButton* command4 = nullptr; // "Stop"
+    QPlainTextEdit* text1 = nullptr; // the log
+    QLineEdit* text2 = nullptr; // latitude
+    QLineEdit* text3 = nullptr; // longitude
+    QLineEdit* text4 = nullptr; // port number
+    QLineEdit* text5 = nullptr; // pacing interval
+    QScrollBar* hScroll1 = nullptr; // course
+    QScrollBar* hScroll2 = nullptr; // HDOP
+    QScrollBar* vScroll1 = nullptr; // speed
+    QScrollBar* vScroll2 = nullptr; // satellites
+    QScrollBar* vScroll3 = nullptr; // altitude
+    QScrollBar* vScroll4 = nullptr; // spin arrows of the port number
+    QLabel* label1 = nullptr; // the chosen file
+    QLabel* label2 = nullptr; // speed
+    QLabel* label3 = nullptr; // satellites
+    QLabel* label4 = nullptr; // course
+    QLabel* label5 = nullptr; // altitude
+    QLabel* label6 = nullptr; // reception
+    QLabel* label7 = nullptr; // time
+    QLabel* label8 = nullptr; // "COM-Port"
+    QLabel* label9 = nullptr; // "ms/Data"
+    // Shown only while the line cannot take every sentence.
+    QLabel* overloadNotice = nullptr;
+};
+
+// Creates every control on `form` at its place and size, with its caption,
+// colours, alignment and font, showing the values `state` holds.
+Form1Controls createForm1Controls(QWidget& form, const WindowState& state);
+
+// Label1 wraps a long path over several lines and grows downwards for them.
+void fitFileLabel(QLabel& label1);
+
+} // namespace korvane::widgets

@@ -1,1 +1,0 @@
-int korvaneWidgetsPlaceholder() { return 0; }
