@@ -124,14 +124,21 @@ def make_file(path, size):
 
 
 def first_line_and_peak(path, interval, seconds):
-    reader = Reader()
-    launched = time.monotonic()
-    proc = start(reader, "--interval", str(interval), "--file", path)
+    """Send happens right after Korvane prints its virtual port's path; the
+    time from that line to the first line read there is Send to first line."""
+    proc = subprocess.Popen([KORVANE, "--headless", "--virtual", "--interval", str(interval), "--file", path],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    announced = proc.stdout.readline().decode()
+    ready = time.monotonic()
+    slave = os.open(announced.split(": ", 1)[1].strip(), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    tty.setraw(slave)
+    reader = Reader.__new__(Reader)
+    reader.master, reader.buffer, reader.lines = slave, b"", []
     reader.pump(seconds)
-    first = reader.lines[0][0] - launched if reader.lines else float("nan")
+    first = reader.lines[0][0] - ready if reader.lines else float("nan")
     peak = peak_kib(proc.pid)
     stop(proc)
-    reader.close()
+    os.close(slave)
     return first * 1000, peak
 
 
@@ -163,8 +170,8 @@ def main():
         first_big100, _ = first_line_and_peak(big, 100, 1)
         print(f"peak memory: simulating {idle_peak} KiB, {os.path.getsize(big) >> 20} MiB file at interval 1 "
               f"for 10 s {big_peak} KiB, difference {big_peak - idle_peak} KiB")
-        print(f"launch to first line at interval 100: small file {first_small:.1f} ms, "
-              f"big file {first_big100:.1f} ms (includes process start)")
+        print(f"Send to first line at interval 100: small file {first_small:.1f} ms, "
+              f"{os.path.getsize(big) >> 20} MiB file {first_big100:.1f} ms")
 
 
 main()
