@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/text_files.h"
+
+namespace korvane::platform {
+
+// Text files on a POSIX file system.
+//
+// Reading streams through a fixed buffer, so a file of any size plays in
+// constant memory. A line longer than kMaxLineLength (not counting its line
+// end) is handed out in pieces of kMaxLineLength bytes, the rest as the last
+// piece: a file with no line ends at all must not make memory grow without
+// bound, and no NMEA sentence comes near that length. A read error ends the
+// file as if it were the end.
+//
+// Writing goes to a temporary file beside the target, synced and then renamed
+// over it, so the target is either the old file or the complete new one.
+class PosixTextFiles : public TextFiles {
+public:
+    static constexpr std::size_t kReadBufferSize = 64 * 1024;
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+    std::unique_ptr<LineReader> openForReading(const std::string& path) override;
+    bool writeLines(const std::string& path, const std::vector<std::string>& lines) override;
+};
+
+} // namespace korvane::platform
