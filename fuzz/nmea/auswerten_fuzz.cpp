@@ -1,0 +1,86 @@
+// Any bytes as the sentence, on any window state: the evaluation must never
+// crash, never throw, and keep the promises the window relies on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "nmea/auswerten.h"
+#include "window/window_state.h"
+
+namespace {
+
+void require(bool ok, const char* promise)
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", promise);
+        std::abort();
+    }
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The type in characters 4 to 6 after a two-letter talker, or "".
+std::string_view evaluatedType(std::string_view s)
+{
+    if (s.size() < 6 || s[1] < 'A' || s[1] > 'Z' || s[2] < 'A' || s[2] > 'Z')
+        return "";
+    std::string_view type = s.substr(3, 3);
+    return type == "GGA" || type == "VTG" || type == "RMC" ? type : "";
+}
+
+} // namespace
+
+// The first six bytes choose the window state: the four bars the evaluation
+// moves, and the flags `simulating` and `vtgSeen`. The rest is the sentence.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
+    korvane::WindowState state;
+    state.vScroll2.set(byte(0) % 13);
+    state.hScroll2.set(byte(1) % 21);
+    state.vScroll3.set(static_cast<long>(byte(2) * 401 / 256) - 200);
+    state.hScroll1.set((byte(3) | byte(4) << 8) % 361);
+    state.simulating = byte(5) & 1;
+    state.vtgSeen = byte(5) & 2;
+    const std::string sentence = size > 6 ? std::string(reinterpret_cast<const char*>(data) + 6, size - 6) : "";
+
+    const int vScroll2 = state.vScroll2.value();
+    const int hScroll2 = state.hScroll2.value();
+    const int vScroll3 = state.vScroll3.value();
+    const bool vtgSeen = state.vtgSeen;
+    int changes = 0;
+    state.subscribe([&changes](korvane::Control) { ++changes; });
+
+    state.currentSentence = sentence;
+    korvane::nmea::auswerten(state);
+
+    const std::string_view type = evaluatedType(sentence);
+    require(state.currentSentence == sentence, "the sentence itself is left as it is");
+    if (type.empty())
+        require(changes == 0, "a line of another kind changes nothing");
+    require(state.vtgSeen == (vtgSeen || type == "VTG"), "only a VTG sets vtgSeen, nothing clears it");
+    if (state.simulating) {
+        require(state.vScroll2.value() == vScroll2, "simulating leaves VScroll2");
+        require(state.hScroll2.value() == hScroll2, "simulating leaves HScroll2");
+        require(state.vScroll3.value() == vScroll3, "simulating leaves VScroll3");
+    }
+    const std::string& caption = state.caption.get();
+    require(caption == "lumatrek - Korvane" || caption == "Korvane - GPS is Active"
+            || caption == "Korvane - D-GPS is Active" || caption == "Korvane - GPS is not Ready",
+        "the caption is a fix status");
+    require(type == "GGA" || caption == "lumatrek - Korvane", "only a GGA sets the caption");
+    require(endsWith(state.label2.get(), " km/h"), "Label2 shows km/h");
+    require(state.label3.get() == "- Sat" || endsWith(state.label3.get(), " - Sat"), "Label3 shows satellites");
+    require(startsWith(state.label4.get(), "Richtung:"), "Label4 shows a course");
+    return 0;
+}
