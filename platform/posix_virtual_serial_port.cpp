@@ -150,6 +150,7 @@ void VirtualSerialPort::write(std::string_view bytes)
         refusedBytes_ += bytes.size();
         return;
     }
+    dropWhatNobodyReads();
     buffer_.append(bytes);
     if (flush() && !buffer_.empty())
         writable_->setEnabled(true);
@@ -157,12 +158,32 @@ void VirtualSerialPort::write(std::string_view bytes)
 
 std::size_t VirtualSerialPort::pendingBytes() const
 {
-    // Bytes the terminal has taken but no consumer has read yet wait in the
-    // slave's input queue; our own descriptor can count them.
+    dropWhatNobodyReads();
+    return buffer_.size() + unreadByConsumer();
+}
+
+// Bytes the terminal has taken but no consumer has read yet wait in the
+// slave's input queue; our own descriptor can count them.
+std::size_t VirtualSerialPort::unreadByConsumer() const
+{
     int unread = 0;
     if (::ioctl(slave_, FIONREAD, &unread) != 0 || unread < 0)
         unread = 0;
-    return buffer_.size() + static_cast<std::size_t>(unread);
+    return static_cast<std::size_t>(unread);
+}
+
+void VirtualSerialPort::dropWhatNobodyReads() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t unread = unreadByConsumer();
+    const std::size_t consumed = writtenToTerminal_ - droppedUnread_ - unread;
+    if (unread == 0 || consumed != consumedLastSeen_) {
+        consumerLastRead_ = now;
+    } else if (now - consumerLastRead_ >= kUnreadDropAfter && ::tcflush(slave_, TCIFLUSH) == 0) {
+        droppedUnread_ += unread;
+        consumerLastRead_ = now;
+    }
+    consumedLastSeen_ = consumed;
 }
 
 void VirtualSerialPort::close()
@@ -193,6 +214,7 @@ bool VirtualSerialPort::flush()
         const ssize_t n = ::write(master_, buffer_.data(), buffer_.size());
         if (n > 0) {
             buffer_.erase(0, static_cast<std::size_t>(n));
+            writtenToTerminal_ += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)

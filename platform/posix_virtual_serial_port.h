@@ -28,6 +28,10 @@ class VirtualSerialPort : public SerialPort {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
     static constexpr std::chrono::milliseconds kCloseDeadline { 1000 };
+    // What waits unread this long with no consumer reading any of it is
+    // dropped, as a line with nothing plugged in would lose it; a consumer
+    // that opens the port later then starts with fresh sentences.
+    static constexpr std::chrono::milliseconds kUnreadDropAfter { 500 };
 
     struct Creation {
         std::unique_ptr<VirtualSerialPort> port; // set on success
@@ -65,6 +69,8 @@ private:
     void discardInput();
     void fail(const std::string& reason);
     void removeLink();
+    std::size_t unreadByConsumer() const;
+    void dropWhatNobodyReads() const;
 
     int master_;
     int slave_;
@@ -77,6 +83,11 @@ private:
     std::size_t refusedBytes_ = 0;
     std::unique_ptr<QSocketNotifier> writable_;
     std::unique_ptr<QSocketNotifier> readable_;
+    // Consumer progress, seen from pendingBytes() and write().
+    std::size_t writtenToTerminal_ = 0;
+    mutable std::size_t droppedUnread_ = 0;
+    mutable std::size_t consumedLastSeen_ = 0;
+    mutable std::chrono::steady_clock::time_point consumerLastRead_ = std::chrono::steady_clock::now();
 };
 
 } // namespace korvane::platform

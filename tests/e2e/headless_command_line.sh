@@ -26,9 +26,15 @@ done
 grep -q "Com-Port richtig?" "$work/err" || fail "missing device: no port error text: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "missing device: something was sent: $(cat "$work/out")"
 
-# --count 3 --echo on a virtual port: three cycles, fifteen sentences in the
-# cycle's order with valid checksums, status 0.
-timeout 30 "$korvane" --headless --virtual --interval 20 --count 3 --echo >"$work/out" 2>"$work/err"; status=$?
+# --count 3 --echo on a virtual port that a consumer reads: three cycles,
+# fifteen sentences in the cycle's order with valid checksums, status 0.
+timeout 30 "$korvane" --headless --virtual="$work/gps0" --interval 100 --count 3 --echo >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 50); do [ -L "$work/gps0" ] && break; sleep 0.05; done
+cat "$work/gps0" >/dev/null 2>&1 &
+reader=$!
+wait "$pid"; status=$?
+kill "$reader" 2>/dev/null
 [ "$status" -eq 0 ] || fail "--count 3 ended with $status: $(cat "$work/err")"
 grep -q '^Virtual serial port: /dev/pts/' "$work/out" || fail "no virtual port path printed"
 grep '^\$' "$work/out" >"$work/sentences"

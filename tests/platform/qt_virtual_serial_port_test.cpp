@@ -122,6 +122,65 @@ TEST(VirtualSerialPortTest, AStalledConsumerShowsAsPendingBytesWithBoundedMemory
     EXPECT_TRUE(received == accepted) << testing::firstDifference(received, accepted);
 }
 
+// Nobody has the terminal open: like a line with nothing plugged in, what
+// waits unread is dropped after a while, so the sender is not held back for
+// ever and a consumer that comes later starts with fresh sentences.
+TEST(VirtualSerialPortTest, WhatNobodyReadsIsDroppedSoALateConsumerGetsFreshSentences)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    const std::string stale = numberedSentence(1) + numberedSentence(2);
+    port->write(stale);
+    // The terminal hands bytes over a moment after the write.
+    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == stale.size(); }));
+
+    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == 0; },
+        VirtualSerialPort::kUnreadDropAfter + std::chrono::seconds(2)));
+
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    const std::string fresh = numberedSentence(3);
+    port->write(fresh);
+    std::string received;
+    EXPECT_TRUE(testing::waitFor([&] {
+        testing::drainInto(consumer.fd(), received);
+        return received.size() >= fresh.size();
+    }));
+    EXPECT_EQ(received, fresh);
+}
+
+// A consumer that keeps reading, however slowly, loses nothing.
+TEST(VirtualSerialPortTest, ASlowButReadingConsumerLosesNothing)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+
+    std::string sent;
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + VirtualSerialPort::kUnreadDropAfter * 2;
+    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        // Two sentences written for every one read: the backlog only grows.
+        sent += numberedSentence(2 * n) + numberedSentence(2 * n + 1);
+        port->write(numberedSentence(2 * n) + numberedSentence(2 * n + 1));
+        port->pendingBytes();
+        char chunk[64];
+        const ssize_t got = ::read(consumer.fd(), chunk, numberedSentence(0).size());
+        if (got > 0)
+            received.append(chunk, static_cast<std::size_t>(got));
+        QTest::qWait(20);
+    }
+    EXPECT_GT(port->pendingBytes(), 0u);
+    EXPECT_TRUE(testing::waitFor([&] {
+        testing::drainInto(consumer.fd(), received);
+        return received.size() >= sent.size();
+    }));
+    EXPECT_TRUE(received == sent) << testing::firstDifference(received, sent);
+}
+
 TEST(VirtualSerialPortTest, CloseStopsWritingButTheTerminalLivesForTheNextOpen)
 {
     auto port = makePort();
