@@ -23,6 +23,9 @@ struct Dismissal {
     std::function<void(QMessageBox&)> dismiss;
 };
 
+// The case's name stands for it in test listings.
+void PrintTo(const Dismissal& c, std::ostream* os) { *os << c.name; }
+
 class QtMessageBoxTest : public ::testing::TestWithParam<Dismissal> { };
 
 TEST_P(QtMessageBoxTest, ShowsACriticalBoxWithOkAndReportsItsCloseOnce)

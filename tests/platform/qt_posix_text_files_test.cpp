@@ -37,6 +37,9 @@ struct ReadCase {
     Lines lines;
 };
 
+// The case's name stands for it in test listings.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class PosixTextFilesReadTest : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(PosixTextFilesReadTest, SplitsIntoLines)

@@ -232,6 +232,9 @@ struct LinkCase {
     bool replaced;
 };
 
+// The case's name stands for it in test listings.
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
 class VirtualSerialPortLinkTest : public ::testing::TestWithParam<LinkCase> { };
 
 TEST_P(VirtualSerialPortLinkTest, MakesItsLinkOnlyWhereNothingElseWouldBeLost)
