@@ -1,3 +1,7 @@
+#include <sys/prctl.h>
+
+#include <QByteArray>
+#include <QtGlobal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,5 +27,12 @@ int main(int argc, char** argv)
         std::cout << "korvane " << KORVANE_VERSION << '\n';
         return 0;
     }
+    // The pacing timer is the product: let the kernel wake us when it is
+    // due, not up to 50 µs later, so that short intervals stay steady.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    // Qt's plain Unix event dispatcher wakes with less delay than the GLib
+    // one, which counts at intervals of a few milliseconds.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     return options.headless ? runHeadless(argc, argv, options) : runWindow(argc, argv, options);
 }

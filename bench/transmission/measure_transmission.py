@@ -8,6 +8,7 @@ Prints one line per figure; bench/README.md records a run.
 """
 import os
 import pty
+import select
 import statistics
 import subprocess
 import sys
@@ -34,10 +35,12 @@ class Reader:
     def pump(self, seconds):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
+            ready, _, _ = select.select([self.master], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                continue
             try:
                 chunk = os.read(self.master, 65536)
             except BlockingIOError:
-                time.sleep(0.0002)
                 continue
             now = time.monotonic()
             self.buffer += chunk
