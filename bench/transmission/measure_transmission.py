@@ -105,15 +105,26 @@ def pacing_at_100ms(seconds):
 
 
 def cycles_at_1ms(seconds):
+    """Counts cycles as they arrive, without splitting lines: a reader that
+    falls behind would make Korvane hold sentences back and count for it."""
     reader = Reader()
     proc = start(reader, "--interval", "1")
-    reader.pump(1)
-    first = len([1 for _, line in reader.lines if line.startswith(b"$GPVTG")])
-    reader.pump(seconds)
-    total = len([1 for _, line in reader.lines if line.startswith(b"$GPVTG")])
+    counted = 0
+    tail = b""
+    began = None
+    end = time.monotonic() + 1 + seconds
+    while time.monotonic() < end:
+        ready, _, _ = select.select([reader.master], [], [], 0.05)
+        if not ready:
+            continue
+        chunk = tail + os.read(reader.master, 1 << 16)
+        if began is None and time.monotonic() >= end - seconds:
+            began, counted = time.monotonic(), 0
+        counted += chunk.count(b"$GPVTG")
+        tail = chunk[-5:]
     stop(proc)
     reader.close()
-    return (total - first) / seconds
+    return counted / (time.monotonic() - began)
 
 
 def make_file(path, size):
