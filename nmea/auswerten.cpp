@@ -33,10 +33,11 @@ bool isTalkerLetter(char c)
 }
 
 // Characters 2 to 6: a two-letter talker, then the type. The first character
-// is not looked at.
+// is not looked at. "$P" starts a maker's own sentence ("$PGRMC" is Garmin's
+// sensor setup, not a fix), never a talker.
 SentenceType sentenceType(std::string_view s)
 {
-    if (s.size() < 6 || !isTalkerLetter(s[1]) || !isTalkerLetter(s[2]))
+    if (s.size() < 6 || s[1] == 'P' || !isTalkerLetter(s[1]) || !isTalkerLetter(s[2]))
         return SentenceType::Other;
     std::string_view type = s.substr(3, 3);
     if (type == "GGA")

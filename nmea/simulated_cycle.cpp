@@ -76,9 +76,10 @@ void simulatedCycle(
     hand(ggaSentence(fix, v, state.hScroll2.value(), state.vScroll3.value(), speedKmh, random));
 
     // The date of the GGA's time: when midnight passed since it was built,
-    // the clock already shows the next day.
+    // the clock already shows the next day. Only a real wrap counts: a clock
+    // stepped back a second during the day keeps its own date.
     platform::ClockReading date = clock.now();
-    if (clockStamp(date.hour, date.minute, date.second) < fix.time)
+    if (date.hour == 0 && fix.time.rfind("23", 0) == 0)
         date = dayBefore(date);
     hand(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));
 

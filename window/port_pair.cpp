@@ -22,12 +22,18 @@ std::optional<int> portNumberFromEntry(std::string_view entry)
     auto first = entry.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;
-    auto last = entry.find_last_not_of(' ');
-    entry = entry.substr(first, last - first + 1);
-    if (entry.empty() || entry.size() > 2)
+    entry = entry.substr(first, entry.find_last_not_of(' ') - first + 1);
+    // The whole entry must be a number, as the spin arrows read it ("3",
+    // "+3", "03", "3.0"), and a whole one: "3a" or "2.5" name no port.
+    if (entry.front() == '+')
+        entry.remove_prefix(1);
+    auto point = entry.find('.');
+    std::string_view digits = entry.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : entry.substr(point + 1);
+    if (digits.empty() || digits.size() > 9 || fraction.find_first_not_of('0') != std::string_view::npos)
         return std::nullopt;
     int n = 0;
-    for (char c : entry) {
+    for (char c : digits) {
         if (c < '0' || c > '9')
             return std::nullopt;
         n = n * 10 + (c - '0');

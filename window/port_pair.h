@@ -16,8 +16,8 @@ void portPairTextChanged(WindowState& state);
 // VScroll4 changed: Text4 = 16 - value, as a number without a leading blank.
 void portPairScrollChanged(WindowState& state);
 
-// The port named by a port entry: only a whole number from 1 to 15 (blanks
-// around it allowed) is a port.
+// The port named by a port entry: only a whole number from 1 to 15 is a
+// port ("3", "+3", "03", "3.0"; blanks around it allowed).
 std::optional<int> portNumberFromEntry(std::string_view entry);
 
 } // namespace korvane

@@ -274,6 +274,8 @@ TEST(AuswertenOtherLines, ChangeNothing)
         "$GPGLL,5352.082,N,01043.120,E,123519,A",
         "$GPZDA,123519,10,10,2004,,",
         "$PMTK314,0,1,0,1,1,5,0,0,0,0,0,0,0,0,0,0,0,0,0",
+        // A maker's own sentence whose name merely ends in RMC.
+        "$PGRMC,A,218.8,100,6378137.000,298.257223563,0.0,0.0,0.0,A,3,1,1,4,30*2D",
         "# Korvane test log",
         "",
         "GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,",

@@ -317,20 +317,22 @@ TEST(SimulatedCycle, TheRmcKeepsTheDateOfItsGgaOverMidnight)
 {
     struct Case {
         ClockReading gga, rmc;
-        const char* date;
+        const char* timeAndDate;
     };
     const Case cases[] = {
-        { { 2025, 3, 1, 23, 59, 59 }, { 2025, 3, 2, 0, 0, 0 }, "010325" },
-        { { 2024, 2, 29, 23, 59, 59 }, { 2024, 3, 1, 0, 0, 0 }, "290224" }, // leap year
-        { { 2025, 12, 31, 23, 59, 59 }, { 2026, 1, 1, 0, 0, 1 }, "311225" },
-        { { 2025, 6, 30, 23, 59, 59 }, { 2025, 7, 1, 0, 0, 0 }, "300625" },
+        { { 2025, 3, 1, 23, 59, 59 }, { 2025, 3, 2, 0, 0, 0 }, "235959 010325" },
+        { { 2024, 2, 29, 23, 59, 59 }, { 2024, 3, 1, 0, 0, 0 }, "235959 290224" }, // leap year
+        { { 2025, 12, 31, 23, 59, 59 }, { 2026, 1, 1, 0, 0, 1 }, "235959 311225" },
+        { { 2025, 6, 30, 23, 59, 59 }, { 2025, 7, 1, 0, 0, 0 }, "235959 300625" },
+        // A clock stepped back during the day is no midnight.
+        { { 2004, 10, 10, 12, 35, 20 }, { 2004, 10, 10, 12, 35, 19 }, "123520 101004" },
     };
     for (const auto& c : cases) {
         WindowState state;
         ScriptedClock clock({ c.gga, c.rmc });
         ScriptedRandomSource random({ 0.5f });
         auto sent = cycle(state, clock, random);
-        EXPECT_EQ(field(sent[RMC], 1) + " " + field(sent[RMC], 9), std::string("235959 ") + c.date) << sent[RMC];
+        EXPECT_EQ(field(sent[RMC], 1) + " " + field(sent[RMC], 9), c.timeAndDate) << sent[RMC];
     }
 }
 

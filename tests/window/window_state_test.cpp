@@ -78,7 +78,9 @@ TEST(PortPair, OnlyWholeNumbersFromOneToFifteenArePorts)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"1", 1}, {"15", 15}, {" 3 ", 3}, {"0", std::nullopt}, {"16", std::nullopt}, {"", std::nullopt},
-        {"2.5", std::nullopt}, {"3a", std::nullopt}, {"-1", std::nullopt}, {"007", std::nullopt},
+        {"2.5", std::nullopt}, {"3a", std::nullopt}, {"-1", std::nullopt}, {"007", 7}, {"3.0", 3}, {"+3", 3},
+        {"3.", 3}, {".", std::nullopt}, {"+", std::nullopt}, {"3.01", std::nullopt}, {"1 5", std::nullopt},
+        {"9999999999", std::nullopt},
     };
     for (const auto& [entry, port] : cases)
         EXPECT_EQ(korvane::portNumberFromEntry(entry), port) << '"' << entry << '"';
