@@ -10,10 +10,22 @@ int courseToHScroll1(int course)
     return course >= 181 ? course - 181 : course + 179;
 }
 
-int speedToVScroll1(int kmh) { return 250 - kmh; }
-int satellitesToVScroll2(int count) { return 12 - count; }
-int hdopToHScroll2(double hdop) { return static_cast<int>(std::lround(hdop * 2)); }
-int altitudeToVScroll3(int metres) { return -metres / 10; }
+int speedToVScroll1(int kmh)
+{
+    return 250 - kmh;
+}
+int satellitesToVScroll2(int count)
+{
+    return 12 - count;
+}
+int hdopToHScroll2(double hdop)
+{
+    return static_cast<int>(std::lround(hdop * 2));
+}
+int altitudeToVScroll3(int metres)
+{
+    return -metres / 10;
+}
 
 void applyOptions(const Options& o, WindowState& state)
 {

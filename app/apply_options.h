@@ -10,10 +10,10 @@ namespace korvane::app {
 void applyOptions(const Options& options, WindowState& state);
 
 // The scroll bar positions behind the values a user thinks in.
-int courseToHScroll1(int course);       // 360 -> 179, 1 -> 180, 181 -> 0
-int speedToVScroll1(int kmh);           // 30 -> 220
-int satellitesToVScroll2(int count);    // 4 -> 8
-int hdopToHScroll2(double hdop);        // 0.5 -> 1
-int altitudeToVScroll3(int metres);     // 50 -> -5
+int courseToHScroll1(int course); // 360 -> 179, 1 -> 180, 181 -> 0
+int speedToVScroll1(int kmh); // 30 -> 220
+int satellitesToVScroll2(int count); // 4 -> 8
+int hdopToHScroll2(double hdop); // 0.5 -> 1
+int altitudeToVScroll3(int metres); // 50 -> -5
 
 } // namespace korvane::app

@@ -24,8 +24,8 @@ namespace {
 // Without a window there is nobody to choose a file; --file does that.
 class NoFileDialog : public platform::FileDialog {
 public:
-    void showOpen(const std::string&, const std::string&,
-                  std::function<void(std::optional<std::string>)> onClosed) override
+    void showOpen(
+        const std::string&, const std::string&, std::function<void(std::optional<std::string>)> onClosed) override
     {
         onClosed(std::nullopt);
     }
@@ -67,10 +67,9 @@ int runHeadless(int argc, char** argv, const Options& options)
     platform::SeededRandomSource random;
     CountingMessageBox messages;
     NoFileDialog dialog;
-    Transmission transmission(state, TransmissionParts{*line->port, timer, clock, random, files, messages, dialog,
-                                                       [&files](int port) {
-                                                           return deviceFromSettingsFile(files, settingsFileName, port);
-                                                       }});
+    Transmission transmission(state,
+        TransmissionParts { *line->port, timer, clock, random, files, messages, dialog,
+            [&files](int port) { return deviceFromSettingsFile(files, settingsFileName, port); } });
     transmission.setDeviceOverride(line->overrideDevice);
     transmission.setCountLimit(options.count);
     if (options.echo)

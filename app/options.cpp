@@ -51,102 +51,106 @@ std::optional<int> inRange(const std::string& text, long min, long max, long ste
 std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& arguments)
 {
     Options o;
-    using Setter = std::function<std::optional<std::string>(const std::string&)>;  // error text or nothing
+    using Setter = std::function<std::optional<std::string>(const std::string&)>; // error text or nothing
     auto bad = [](const std::string& name, const std::string& value, const std::string& expected) {
         return std::optional<std::string>("invalid value '" + value + "' for --" + name + ": " + expected);
     };
     const std::map<std::string, Setter> withValue = {
-        {"port",
-         [&](const std::string& v) {
-             if (!portNumberFromEntry(v))
-                 return bad("port", v, "a port number from 1 to 15");
-             o.port = v;
-             return std::optional<std::string>();
-         }},
-        {"device",
-         [&](const std::string& v) {
-             if (v.empty())
-                 return bad("device", v, "a device path");
-             o.device = v;
-             return std::optional<std::string>();
-         }},
-        {"interval",
-         [&](const std::string& v) {
-             if (!inRange(v, 1, 2147483647))
-                 return bad("interval", v, "milliseconds, a whole number from 1");
-             o.interval = v;
-             return std::optional<std::string>();
-         }},
-        {"file",
-         [&](const std::string& v) {
-             if (v.empty())
-                 return bad("file", v, "a file path");
-             o.file = v;
-             return std::optional<std::string>();
-         }},
-        {"lat",
-         [&](const std::string& v) {
-             if (!isPosition(v, 'N', 'S'))
-                 return bad("lat", v, "N or S followed by ddmm.mmm, e.g. N5352.082");
-             o.latitude = v;
-             return std::optional<std::string>();
-         }},
-        {"lon",
-         [&](const std::string& v) {
-             if (!isPosition(v, 'E', 'W'))
-                 return bad("lon", v, "E or W followed by dddmm.mmm, e.g. E01043.120");
-             o.longitude = v;
-             return std::optional<std::string>();
-         }},
-        {"course",
-         [&](const std::string& v) {
-             if (!(o.course = inRange(v, 1, 360)))
-                 return bad("course", v, "degrees, a whole number from 1 to 360");
-             return std::optional<std::string>();
-         }},
-        {"speed",
-         [&](const std::string& v) {
-             if (!(o.speed = inRange(v, 0, 250)))
-                 return bad("speed", v, "km/h, a whole number from 0 to 250");
-             return std::optional<std::string>();
-         }},
-        {"satellites",
-         [&](const std::string& v) {
-             if (!(o.satellites = inRange(v, 0, 12)))
-                 return bad("satellites", v, "a whole number from 0 to 12");
-             return std::optional<std::string>();
-         }},
-        {"hdop",
-         [&](const std::string& v) {
-             auto x = decimalNumber(v);
-             if (!x || *x < 0 || *x > 10 || std::fmod(*x * 2, 1.0) != 0)
-                 return bad("hdop", v, "0 to 10 in steps of 0.5");
-             o.hdop = *x;
-             return std::optional<std::string>();
-         }},
-        {"altitude",
-         [&](const std::string& v) {
-             if (!(o.altitude = inRange(v, -2000, 2000, 10)))
-                 return bad("altitude", v, "metres, -2000 to 2000 in steps of 10");
-             return std::optional<std::string>();
-         }},
-        {"count",
-         [&](const std::string& v) {
-             auto n = wholeNumber(v);
-             if (!n || *n < 1)
-                 return bad("count", v, "a whole number from 1");
-             o.count = *n;
-             return std::optional<std::string>();
-         }},
+        { "port",
+            [&](const std::string& v) {
+                if (!portNumberFromEntry(v))
+                    return bad("port", v, "a port number from 1 to 15");
+                o.port = v;
+                return std::optional<std::string>();
+            } },
+        { "device",
+            [&](const std::string& v) {
+                if (v.empty())
+                    return bad("device", v, "a device path");
+                o.device = v;
+                return std::optional<std::string>();
+            } },
+        { "interval",
+            [&](const std::string& v) {
+                if (!inRange(v, 1, 2147483647))
+                    return bad("interval", v, "milliseconds, a whole number from 1");
+                o.interval = v;
+                return std::optional<std::string>();
+            } },
+        { "file",
+            [&](const std::string& v) {
+                if (v.empty())
+                    return bad("file", v, "a file path");
+                o.file = v;
+                return std::optional<std::string>();
+            } },
+        { "lat",
+            [&](const std::string& v) {
+                if (!isPosition(v, 'N', 'S'))
+                    return bad("lat", v, "N or S followed by ddmm.mmm, e.g. N5352.082");
+                o.latitude = v;
+                return std::optional<std::string>();
+            } },
+        { "lon",
+            [&](const std::string& v) {
+                if (!isPosition(v, 'E', 'W'))
+                    return bad("lon", v, "E or W followed by dddmm.mmm, e.g. E01043.120");
+                o.longitude = v;
+                return std::optional<std::string>();
+            } },
+        { "course",
+            [&](const std::string& v) {
+                if (!(o.course = inRange(v, 1, 360)))
+                    return bad("course", v, "degrees, a whole number from 1 to 360");
+                return std::optional<std::string>();
+            } },
+        { "speed",
+            [&](const std::string& v) {
+                if (!(o.speed = inRange(v, 0, 250)))
+                    return bad("speed", v, "km/h, a whole number from 0 to 250");
+                return std::optional<std::string>();
+            } },
+        { "satellites",
+            [&](const std::string& v) {
+                if (!(o.satellites = inRange(v, 0, 12)))
+                    return bad("satellites", v, "a whole number from 0 to 12");
+                return std::optional<std::string>();
+            } },
+        { "hdop",
+            [&](const std::string& v) {
+                auto x = decimalNumber(v);
+                if (!x || *x < 0 || *x > 10 || std::fmod(*x * 2, 1.0) != 0)
+                    return bad("hdop", v, "0 to 10 in steps of 0.5");
+                o.hdop = *x;
+                return std::optional<std::string>();
+            } },
+        { "altitude",
+            [&](const std::string& v) {
+                if (!(o.altitude = inRange(v, -2000, 2000, 10)))
+                    return bad("altitude", v, "metres, -2000 to 2000 in steps of 10");
+                return std::optional<std::string>();
+            } },
+        { "count",
+            [&](const std::string& v) {
+                auto n = wholeNumber(v);
+                if (!n || *n < 1)
+                    return bad("count", v, "a whole number from 1");
+                o.count = *n;
+                return std::optional<std::string>();
+            } },
     };
     const std::map<std::string, bool*> flags = {
-        {"headless", &o.headless}, {"send", &o.send}, {"echo", &o.echo}, {"help", &o.help}, {"version", &o.version},
+        { "headless", &o.headless },
+        { "send", &o.send },
+        { "echo", &o.echo },
+        { "help", &o.help },
+        { "version", &o.version },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (arg.rfind("--", 0) != 0)
-            return OptionError{"unexpected argument '" + arg + "'"};
+            return OptionError { "unexpected argument '" + arg + "'" };
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (auto eq = name.find('='); eq != std::string::npos) {
@@ -157,34 +161,34 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             o.virtualPort = true;
             if (inlineValue) {
                 if (inlineValue->empty())
-                    return OptionError{"--virtual=LINK needs a path for the link"};
+                    return OptionError { "--virtual=LINK needs a path for the link" };
                 o.virtualLink = *inlineValue;
             }
             continue;
         }
         if (auto f = flags.find(name); f != flags.end()) {
             if (inlineValue)
-                return OptionError{"--" + name + " takes no value"};
+                return OptionError { "--" + name + " takes no value" };
             *f->second = true;
             continue;
         }
         auto s = withValue.find(name);
         if (s == withValue.end())
-            return OptionError{"unknown option '" + arg + "'"};
+            return OptionError { "unknown option '" + arg + "'" };
         if (!inlineValue) {
             if (i + 1 >= arguments.size())
-                return OptionError{"--" + name + " needs a value"};
+                return OptionError { "--" + name + " needs a value" };
             inlineValue = arguments[++i];
         }
         if (auto error = s->second(*inlineValue))
-            return OptionError{*error};
+            return OptionError { *error };
     }
     if (o.device && o.virtualPort)
-        return OptionError{"--device and --virtual cannot be used together"};
+        return OptionError { "--device and --virtual cannot be used together" };
     if (o.echo && !o.headless)
-        return OptionError{"--echo works only with --headless"};
+        return OptionError { "--echo works only with --headless" };
     if (o.send && o.headless)
-        return OptionError{"--send is for the window; --headless sends at once"};
+        return OptionError { "--send is for the window; --headless sends at once" };
     return o;
 }
 

@@ -14,24 +14,24 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    std::optional<std::string> port;    // as typed in the port field, "1".."15"
-    std::optional<std::string> device;  // send here instead of the port's device
-    bool virtualPort = false;           // create a pseudo-terminal and send there
-    std::optional<std::string> virtualLink;  // a symbolic link to it
+    std::optional<std::string> port; // as typed in the port field, "1".."15"
+    std::optional<std::string> device; // send here instead of the port's device
+    bool virtualPort = false; // create a pseudo-terminal and send there
+    std::optional<std::string> virtualLink; // a symbolic link to it
 
-    std::optional<std::string> interval;  // ms, as typed in the interval field
-    std::optional<std::string> file;      // play this file instead of simulating
-    std::optional<std::string> latitude;  // "N5352.082"
+    std::optional<std::string> interval; // ms, as typed in the interval field
+    std::optional<std::string> file; // play this file instead of simulating
+    std::optional<std::string> latitude; // "N5352.082"
     std::optional<std::string> longitude; // "E01043.120"
-    std::optional<int> course;            // 1..360
-    std::optional<int> speed;             // km/h, 0..250
-    std::optional<int> satellites;        // 0..12
-    std::optional<double> hdop;           // 0..10 in steps of 0.5
-    std::optional<int> altitude;          // m, -2000..2000 in steps of 10
+    std::optional<int> course; // 1..360
+    std::optional<int> speed; // km/h, 0..250
+    std::optional<int> satellites; // 0..12
+    std::optional<double> hdop; // 0..10 in steps of 0.5
+    std::optional<int> altitude; // m, -2000..2000 in steps of 10
 
-    bool send = false;               // start a transmission at once (window mode)
-    std::optional<long> count;       // stop after this many cycles or lines
-    bool echo = false;               // print every sentence sent (headless)
+    bool send = false; // start a transmission at once (window mode)
+    std::optional<long> count; // stop after this many cycles or lines
+    bool echo = false; // print every sentence sent (headless)
 };
 
 // A message that names the offending option.

@@ -10,7 +10,7 @@
 namespace korvane::app {
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -22,13 +22,14 @@ void onSignal(int)
 } // namespace
 
 QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
-    : QObject(parent), onQuit_(std::move(onQuit))
+    : QObject(parent)
+    , onQuit_(std::move(onQuit))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -52,8 +53,7 @@ QuitSignals::~QuitSignals()
 void QuitSignals::readSignal()
 {
     char buffer[16];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) { }
     if (onQuit_)
         onQuit_();
 }

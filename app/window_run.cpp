@@ -34,10 +34,9 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::PosixTextFiles files;
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
-    Transmission transmission(state, TransmissionParts{*line->port, timer, clock, random, files, messages, fileDialog,
-                                                       [&files](int port) {
-                                                           return deviceFromSettingsFile(files, settingsFileName, port);
-                                                       }});
+    Transmission transmission(state,
+        TransmissionParts { *line->port, timer, clock, random, files, messages, fileDialog,
+            [&files](int port) { return deviceFromSettingsFile(files, settingsFileName, port); } });
     transmission.setDeviceOverride(line->overrideDevice);
     transmission.setCountLimit(options.count);
 

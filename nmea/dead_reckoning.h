@@ -39,10 +39,9 @@ std::string joined(const Coordinate& coordinate);
 //   ("123559", 2) -> 3
 int elapsedSeconds(std::string_view lastStamp, int clockSecond);
 
-// Moves a position by `distanceKm` on `course` (1..360 degrees): latitude by cos(course - 1), longitude by sin(course + 1) over
-// cos(latitude) x 111.325 km per degree, fields cut (not rounded) to 9
-// characters. Northward raises N and lowers S, eastward raises E and lowers
-// W; crossing the equator or the prime meridian flips the letter and goes on
+// Moves a position by `distanceKm` on `course` (1..360 degrees): latitude by cos(course - 1), longitude by sin(course +
+// 1) over cos(latitude) x 111.325 km per degree, fields cut (not rounded) to 9 characters. Northward raises N and
+// lowers S, eastward raises E and lowers W; crossing the equator or the prime meridian flips the letter and goes on
 // from 0; the longitude wraps at 180, the latitude stops at 90.
 //   N5352.082 / E01043.120, 30 km/h north for 1 s -> N5352.0864 / E01043.120
 Position deadReckoning(const Position& from, double distanceKm, int course);

@@ -9,7 +9,10 @@
 namespace korvane::nmea {
 namespace {
 
-int significantDigits(Precision precision) { return precision == Precision::Single ? 7 : 15; }
+int significantDigits(Precision precision)
+{
+    return precision == Precision::Single ? 7 : 15;
+}
 
 // The magnitude's digits without sign: "30", ".5", "1E-05".
 std::string magnitudeText(double magnitude, int digits)
@@ -58,7 +61,7 @@ std::string strNumber(double value, Precision precision)
     if (precision == Precision::Single)
         value = static_cast<float>(value);
     if (!std::isfinite(value))
-        value = 0;  // nothing the program builds gets here; never print "inf"
+        value = 0; // nothing the program builds gets here; never print "inf"
     std::string magnitude = magnitudeText(std::fabs(value), significantDigits(precision));
     if (magnitude == "0")
         return " 0";
@@ -106,8 +109,8 @@ double leadingNumber(std::string_view text)
             end = j;
     }
     std::string number(text.substr(digitsStart, end - digitsStart));
-    if (number[0] == '.' || number.find(".E") != std::string::npos || number.find(".e") != std::string::npos ||
-        number.back() == '.') {
+    if (number[0] == '.' || number.find(".E") != std::string::npos || number.find(".e") != std::string::npos
+        || number.back() == '.') {
         // from_chars wants a digit on each side of the point.
         auto p = number.find('.');
         if (p == 0)
@@ -149,7 +152,10 @@ std::optional<std::int32_t> roundHalfEven32(double value)
     return static_cast<std::int32_t>(r);
 }
 
-double floorNumber(double value) { return std::floor(value); }
+double floorNumber(double value)
+{
+    return std::floor(value);
+}
 
 std::string withLeadingZeros(double value, int digits)
 {

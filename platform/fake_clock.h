@@ -8,7 +8,10 @@ namespace korvane::platform {
 // reading advances it by that many seconds first (within the same day).
 class FakeClock : public Clock {
 public:
-    explicit FakeClock(ClockReading start = {2004, 10, 10, 12, 35, 19}) : reading_(start) {}
+    explicit FakeClock(ClockReading start = { 2004, 10, 10, 12, 35, 19 })
+        : reading_(start)
+    {
+    }
 
     ClockReading now() override
     {

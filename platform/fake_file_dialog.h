@@ -10,8 +10,8 @@ namespace korvane::platform {
 // Answers with `answer` (nothing = cancelled) and records the title it got.
 class FakeFileDialog : public FileDialog {
 public:
-    void showOpen(const std::string& t, const std::string& f,
-                  std::function<void(std::optional<std::string>)> onClosed) override
+    void showOpen(
+        const std::string& t, const std::string& f, std::function<void(std::optional<std::string>)> onClosed) override
     {
         ++shown;
         title = t;

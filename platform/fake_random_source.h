@@ -11,7 +11,10 @@ namespace korvane::platform {
 // out. Counts how many were drawn so tests can check the order of draws.
 class ScriptedRandomSource : public RandomSource {
 public:
-    explicit ScriptedRandomSource(std::vector<float> values) : values_(std::move(values)) {}
+    explicit ScriptedRandomSource(std::vector<float> values)
+        : values_(std::move(values))
+    {
+    }
 
     float next() override
     {

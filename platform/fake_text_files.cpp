@@ -7,7 +7,9 @@ namespace {
 
 class StringLineReader : public LineReader {
 public:
-    StringLineReader(std::string text, int& openCount) : text_(std::move(text)), openCount_(openCount)
+    StringLineReader(std::string text, int& openCount)
+        : text_(std::move(text))
+        , openCount_(openCount)
     {
         ++openCount_;
     }

@@ -20,7 +20,7 @@ public:
     std::map<std::string, std::string> contents;
     // Paths that exist but cannot be written (a read-only directory).
     std::vector<std::string> unwritable;
-    int openReaders = 0;  // readers not yet destroyed
+    int openReaders = 0; // readers not yet destroyed
 };
 
 } // namespace korvane::platform

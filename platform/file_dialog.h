@@ -11,8 +11,9 @@ namespace korvane::platform {
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    virtual void showOpen(const std::string& title, const std::string& filter,
-                          std::function<void(std::optional<std::string>)> onClosed) = 0;
+    virtual void showOpen(
+        const std::string& title, const std::string& filter, std::function<void(std::optional<std::string>)> onClosed)
+        = 0;
 };
 
 } // namespace korvane::platform

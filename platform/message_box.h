@@ -10,8 +10,7 @@ namespace korvane::platform {
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
-    virtual void showCritical(const std::string& title, const std::string& text,
-                              std::function<void()> onClosed) = 0;
+    virtual void showCritical(const std::string& title, const std::string& text, std::function<void()> onClosed) = 0;
 };
 
 } // namespace korvane::platform

@@ -10,7 +10,10 @@ namespace korvane::platform {
 // generator, so every run repeats the same sequence, as a test receiver should.
 class SeededRandomSource : public RandomSource {
 public:
-    explicit SeededRandomSource(std::uint64_t seed = 0x4b6f7276616e65ULL) : state_(seed) {}
+    explicit SeededRandomSource(std::uint64_t seed = 0x4b6f7276616e65ULL)
+        : state_(seed)
+    {
+    }
 
     float next() override
     {

@@ -9,7 +9,7 @@ void portPairTextChanged(WindowState& state)
 {
     auto value = nmea::roundHalfEven16(16 - nmea::leadingNumber(state.text4.get()));
     if (value)
-        state.vScroll4.set(*value);  // out of range: the bar keeps its place
+        state.vScroll4.set(*value); // out of range: the bar keeps its place
 }
 
 void portPairScrollChanged(WindowState& state)

@@ -13,10 +13,27 @@ namespace korvane {
 
 enum class Control {
     Caption,
-    Text1, Text2, Text3, Text4, Text5,
-    HScroll1, HScroll2, VScroll1, VScroll2, VScroll3, VScroll4,
-    Label1, Label2, Label3, Label4, Label5, Label6, Label7,
-    Label1Visible, Command2Visible, Command4Visible,
+    Text1,
+    Text2,
+    Text3,
+    Text4,
+    Text5,
+    HScroll1,
+    HScroll2,
+    VScroll1,
+    VScroll2,
+    VScroll3,
+    VScroll4,
+    Label1,
+    Label2,
+    Label3,
+    Label4,
+    Label5,
+    Label6,
+    Label7,
+    Label1Visible,
+    Command2Visible,
+    Command4Visible,
     SimulationScrollBarsEnabled,
     LineOverloaded,
 };
@@ -24,10 +41,14 @@ enum class Control {
 class WindowState;
 
 // A text or flag that tells the state when it changes.
-template <typename T>
-class Field {
+template <typename T> class Field {
 public:
-    Field(WindowState& owner, Control id, T initial) : owner_(owner), id_(id), value_(std::move(initial)) {}
+    Field(WindowState& owner, Control id, T initial)
+        : owner_(owner)
+        , id_(id)
+        , value_(std::move(initial))
+    {
+    }
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -46,8 +67,13 @@ private:
 class ScrollBar {
 public:
     ScrollBar(WindowState& owner, Control id, std::int16_t min, std::int16_t max, std::int16_t initial,
-              std::int16_t largeStep)
-        : owner_(owner), id_(id), min_(min), max_(max), largeStep_(largeStep), value_(initial)
+        std::int16_t largeStep)
+        : owner_(owner)
+        , id_(id)
+        , min_(min)
+        , max_(max)
+        , largeStep_(largeStep)
+        , value_(initial)
     {
     }
     ScrollBar(const ScrollBar&) = delete;
@@ -79,34 +105,34 @@ public:
     void unsubscribe(int id);
 
     // Inputs of the simulation and the transmission.
-    Field<std::string> text2{*this, Control::Text2, "N5352.082"};   // latitude
-    Field<std::string> text3{*this, Control::Text3, "E01043.120"};  // longitude
-    ScrollBar hScroll1{*this, Control::HScroll1, 0, 360, 179, 45};  // course
-    ScrollBar vScroll1{*this, Control::VScroll1, 0, 250, 220, 10};  // speed
-    ScrollBar vScroll2{*this, Control::VScroll2, 0, 12, 8, 1};      // satellites
-    ScrollBar hScroll2{*this, Control::HScroll2, 0, 20, 1, 1};      // HDOP
-    ScrollBar vScroll3{*this, Control::VScroll3, -200, 200, 0, 10}; // altitude
-    Field<std::string> text4{*this, Control::Text4, "1"};           // port number
-    ScrollBar vScroll4{*this, Control::VScroll4, 1, 15, 15, 1};     // port spin partner
-    Field<std::string> text5{*this, Control::Text5, "500"};         // pacing interval
+    Field<std::string> text2 { *this, Control::Text2, "N5352.082" }; // latitude
+    Field<std::string> text3 { *this, Control::Text3, "E01043.120" }; // longitude
+    ScrollBar hScroll1 { *this, Control::HScroll1, 0, 360, 179, 45 }; // course
+    ScrollBar vScroll1 { *this, Control::VScroll1, 0, 250, 220, 10 }; // speed
+    ScrollBar vScroll2 { *this, Control::VScroll2, 0, 12, 8, 1 }; // satellites
+    ScrollBar hScroll2 { *this, Control::HScroll2, 0, 20, 1, 1 }; // HDOP
+    ScrollBar vScroll3 { *this, Control::VScroll3, -200, 200, 0, 10 }; // altitude
+    Field<std::string> text4 { *this, Control::Text4, "1" }; // port number
+    ScrollBar vScroll4 { *this, Control::VScroll4, 1, 15, 15, 1 }; // port spin partner
+    Field<std::string> text5 { *this, Control::Text5, "500" }; // pacing interval
 
     // Outputs and switches.
-    Field<std::string> caption{*this, Control::Caption, "lumatrek - Korvane"};
-    Field<std::string> label7{*this, Control::Label7, "Zeit"};
-    Field<std::string> label3{*this, Control::Label3, "- Sat"};
-    Field<std::string> label5{*this, Control::Label5, "- m"};
-    Field<std::string> label6{*this, Control::Label6, "Empfang"};
-    Field<std::string> label2{*this, Control::Label2, "- km/h"};
-    Field<std::string> label4{*this, Control::Label4, "Richtung: "};
-    Field<std::string> label1{*this, Control::Label1, "GPS Daten Datei"};
-    Field<bool> label1Visible{*this, Control::Label1Visible, false};
-    Field<std::string> text1{*this, Control::Text1, "GPS Daten"};  // the log
-    Field<bool> command2Visible{*this, Control::Command2Visible, true};
-    Field<bool> command4Visible{*this, Control::Command4Visible, false};
+    Field<std::string> caption { *this, Control::Caption, "lumatrek - Korvane" };
+    Field<std::string> label7 { *this, Control::Label7, "Zeit" };
+    Field<std::string> label3 { *this, Control::Label3, "- Sat" };
+    Field<std::string> label5 { *this, Control::Label5, "- m" };
+    Field<std::string> label6 { *this, Control::Label6, "Empfang" };
+    Field<std::string> label2 { *this, Control::Label2, "- km/h" };
+    Field<std::string> label4 { *this, Control::Label4, "Richtung: " };
+    Field<std::string> label1 { *this, Control::Label1, "GPS Daten Datei" };
+    Field<bool> label1Visible { *this, Control::Label1Visible, false };
+    Field<std::string> text1 { *this, Control::Text1, "GPS Daten" }; // the log
+    Field<bool> command2Visible { *this, Control::Command2Visible, true };
+    Field<bool> command4Visible { *this, Control::Command4Visible, false };
     // VScroll1, VScroll2, VScroll3, HScroll1 and HScroll2 together.
-    Field<bool> simulationScrollBarsEnabled{*this, Control::SimulationScrollBarsEnabled, true};
+    Field<bool> simulationScrollBarsEnabled { *this, Control::SimulationScrollBarsEnabled, true };
     // The line falls behind: whole sentences are being held back.
-    Field<bool> lineOverloaded{*this, Control::LineOverloaded, false};
+    Field<bool> lineOverloaded { *this, Control::LineOverloaded, false };
 
     // Plain values.
     std::string currentSentence;
@@ -128,8 +154,7 @@ public:
     void prependToLog(const std::string& text);
 
 private:
-    template <typename T>
-    friend class Field;
+    template <typename T> friend class Field;
     friend class ScrollBar;
     void changed(Control id);
 
@@ -137,8 +162,7 @@ private:
     int nextObserverId_ = 1;
 };
 
-template <typename T>
-void Field<T>::set(T value)
+template <typename T> void Field<T>::set(T value)
 {
     if (value == value_)
         return;

@@ -19,9 +19,9 @@ Options parsed(std::vector<std::string> args)
 
 TEST(Options, ReadsEveryOptionInBothSpellings)
 {
-    Options o = parsed({"--headless", "--port", "3", "--device=/dev/ttyUSB0", "--interval", "250", "--file=a.log",
-                        "--lat", "S3352.5", "--lon=W07012.25", "--course", "90", "--speed=36", "--satellites", "2",
-                        "--hdop", "1.5", "--altitude=-50", "--count", "7", "--echo"});
+    Options o = parsed({ "--headless", "--port", "3", "--device=/dev/ttyUSB0", "--interval", "250", "--file=a.log",
+        "--lat", "S3352.5", "--lon=W07012.25", "--course", "90", "--speed=36", "--satellites", "2", "--hdop", "1.5",
+        "--altitude=-50", "--count", "7", "--echo" });
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.port, "3");
     EXPECT_EQ(o.device, "/dev/ttyUSB0");
@@ -40,10 +40,10 @@ TEST(Options, ReadsEveryOptionInBothSpellings)
 
 TEST(Options, VirtualPortWithAndWithoutLink)
 {
-    Options plain = parsed({"--virtual"});
+    Options plain = parsed({ "--virtual" });
     EXPECT_TRUE(plain.virtualPort);
     EXPECT_FALSE(plain.virtualLink);
-    Options linked = parsed({"--virtual=/tmp/gps0", "--send"});
+    Options linked = parsed({ "--virtual=/tmp/gps0", "--send" });
     EXPECT_TRUE(linked.virtualPort);
     EXPECT_EQ(linked.virtualLink, "/tmp/gps0");
     EXPECT_TRUE(linked.send);
@@ -52,19 +52,32 @@ TEST(Options, VirtualPortWithAndWithoutLink)
 TEST(Options, BadOptionsAreRefusedWithTheirName)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--port", "16"}, "--port"},          {{"--port", "0"}, "--port"},
-        {{"--port", "x"}, "--port"},           {{"--interval", "0"}, "--interval"},
-        {{"--interval", "fast"}, "--interval"}, {{"--course", "0"}, "--course"},
-        {{"--course", "361"}, "--course"},     {{"--speed", "251"}, "--speed"},
-        {{"--speed", "-1"}, "--speed"},        {{"--satellites", "13"}, "--satellites"},
-        {{"--hdop", "0.7"}, "--hdop"},         {{"--hdop", "10.5"}, "--hdop"},
-        {{"--altitude", "15"}, "--altitude"},  {{"--altitude", "2010"}, "--altitude"},
-        {{"--lat", "5352.082"}, "--lat"},      {{"--lat", "E5352.082"}, "--lat"},
-        {{"--lon", "N01043.120"}, "--lon"},    {{"--lon", "E"}, "--lon"},
-        {{"--count", "0"}, "--count"},         {{"--speed"}, "--speed"},
-        {{"--bogus"}, "--bogus"},              {{"--headless=yes"}, "--headless"},
-        {{"stray"}, "stray"},                  {{"--virtual", "--device", "/dev/x"}, "--device"},
-        {{"--echo"}, "--echo"},                {{"--headless", "--send"}, "--send"},
+        { { "--port", "16" }, "--port" },
+        { { "--port", "0" }, "--port" },
+        { { "--port", "x" }, "--port" },
+        { { "--interval", "0" }, "--interval" },
+        { { "--interval", "fast" }, "--interval" },
+        { { "--course", "0" }, "--course" },
+        { { "--course", "361" }, "--course" },
+        { { "--speed", "251" }, "--speed" },
+        { { "--speed", "-1" }, "--speed" },
+        { { "--satellites", "13" }, "--satellites" },
+        { { "--hdop", "0.7" }, "--hdop" },
+        { { "--hdop", "10.5" }, "--hdop" },
+        { { "--altitude", "15" }, "--altitude" },
+        { { "--altitude", "2010" }, "--altitude" },
+        { { "--lat", "5352.082" }, "--lat" },
+        { { "--lat", "E5352.082" }, "--lat" },
+        { { "--lon", "N01043.120" }, "--lon" },
+        { { "--lon", "E" }, "--lon" },
+        { { "--count", "0" }, "--count" },
+        { { "--speed" }, "--speed" },
+        { { "--bogus" }, "--bogus" },
+        { { "--headless=yes" }, "--headless" },
+        { { "stray" }, "stray" },
+        { { "--virtual", "--device", "/dev/x" }, "--device" },
+        { { "--echo" }, "--echo" },
+        { { "--headless", "--send" }, "--send" },
     };
     for (const auto& [args, named] : cases) {
         auto result = parseOptions(args);
@@ -80,8 +93,8 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
 TEST(ApplyOptions, SetsTheControlsTheWindowWould)
 {
     korvane::WindowState state;
-    Options o = parsed({"--port", "7", "--interval", "100", "--lat", "S1000.5", "--lon", "W17959.9", "--course", "1",
-                        "--speed", "0", "--satellites", "12", "--hdop", "10", "--altitude", "2000"});
+    Options o = parsed({ "--port", "7", "--interval", "100", "--lat", "S1000.5", "--lon", "W17959.9", "--course", "1",
+        "--speed", "0", "--satellites", "12", "--hdop", "10", "--altitude", "2000" });
     applyOptions(o, state);
     EXPECT_EQ(state.text4.get(), "7");
     EXPECT_EQ(state.vScroll4.value(), 9);
@@ -111,7 +124,7 @@ TEST(ApplyOptions, CourseMapsBackToTheScrollBar)
 TEST(ApplyOptions, AFileIsChosenAsWithTheButton)
 {
     korvane::WindowState state;
-    applyOptions(parsed({"--file", "/tmp/trip.nmea"}), state);
+    applyOptions(parsed({ "--file", "/tmp/trip.nmea" }), state);
     EXPECT_EQ(state.nmeaFilePath, "/tmp/trip.nmea");
     EXPECT_EQ(state.label1.get(), "/tmp/trip.nmea");
     EXPECT_TRUE(state.label1Visible);

@@ -18,27 +18,27 @@ struct NumberCase {
 TEST(StrNumber, WritesNumbersAsTheSentencesNeedThem)
 {
     const NumberCase cases[] = {
-        {30, Precision::Double, " 30"},
-        {0, Precision::Double, " 0"},
-        {-0.0, Precision::Double, " 0"},
-        {-10 * 5, Precision::Double, "-50"},
-        {0.5, Precision::Double, " .5"},
-        {0.5, Precision::Single, " .5"},
-        {-0.25, Precision::Double, "-.25"},
-        {1.5, Precision::Double, " 1.5"},
-        {53.86803333333334, Precision::Double, " 53.8680333333333"},
-        {0.00001, Precision::Double, " 1E-05"},
-        {0.0001, Precision::Double, " .0001"},
-        {1e15, Precision::Double, " 1E+15"},
-        {999999999999999, Precision::Double, " 999999999999999"},
-        {1.25e-7, Precision::Double, " 1.25E-07"},
-        {-1e20, Precision::Double, "-1E+20"},
-        {0.1f, Precision::Single, " .1"},
-        {1234567.5, Precision::Single, " 1234568"},
-        {12345678, Precision::Single, " 1.234568E+07"},
-        {2010, Precision::Single, " 2010"},
-        {0.99999999999999999, Precision::Double, " 1"},
-        {5352.0864, Precision::Double, " 5352.0864"},
+        { 30, Precision::Double, " 30" },
+        { 0, Precision::Double, " 0" },
+        { -0.0, Precision::Double, " 0" },
+        { -10 * 5, Precision::Double, "-50" },
+        { 0.5, Precision::Double, " .5" },
+        { 0.5, Precision::Single, " .5" },
+        { -0.25, Precision::Double, "-.25" },
+        { 1.5, Precision::Double, " 1.5" },
+        { 53.86803333333334, Precision::Double, " 53.8680333333333" },
+        { 0.00001, Precision::Double, " 1E-05" },
+        { 0.0001, Precision::Double, " .0001" },
+        { 1e15, Precision::Double, " 1E+15" },
+        { 999999999999999, Precision::Double, " 999999999999999" },
+        { 1.25e-7, Precision::Double, " 1.25E-07" },
+        { -1e20, Precision::Double, "-1E+20" },
+        { 0.1f, Precision::Single, " .1" },
+        { 1234567.5, Precision::Single, " 1234568" },
+        { 12345678, Precision::Single, " 1.234568E+07" },
+        { 2010, Precision::Single, " 2010" },
+        { 0.99999999999999999, Precision::Double, " 1" },
+        { 5352.0864, Precision::Double, " 5352.0864" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(strNumber(c.value, c.precision), c.text) << c.text;
@@ -54,11 +54,28 @@ TEST(StrNumber, TrimmedDropsOnlyTheBlank)
 TEST(LeadingNumber, ReadsAsFarAsTheNumberGoes)
 {
     const std::pair<const char*, double> cases[] = {
-        {"", 0},          {"abc", 0},        {"12abc", 12},     {" 0", 0},         {".5", 0.5},
-        {"1,5", 1},       {"5352.082", 5352.082}, {"01043.120", 1043.12}, {"N5352.082", 0},
-        {"  -3.5x", -3.5}, {"+7", 7},        {"1E3", 1000},     {"1e-2", 0.01},    {"2E", 2},
-        {"2E+", 2},       {"1.2.3", 1.2},    {"-", 0},          {".", 0},          {"5.", 5},
-        {"1E999", 1.7976931348623157e308},   {"1E-999", 0},     {"\t5", 0},
+        { "", 0 },
+        { "abc", 0 },
+        { "12abc", 12 },
+        { " 0", 0 },
+        { ".5", 0.5 },
+        { "1,5", 1 },
+        { "5352.082", 5352.082 },
+        { "01043.120", 1043.12 },
+        { "N5352.082", 0 },
+        { "  -3.5x", -3.5 },
+        { "+7", 7 },
+        { "1E3", 1000 },
+        { "1e-2", 0.01 },
+        { "2E", 2 },
+        { "2E+", 2 },
+        { "1.2.3", 1.2 },
+        { "-", 0 },
+        { ".", 0 },
+        { "5.", 5 },
+        { "1E999", 1.7976931348623157e308 },
+        { "1E-999", 0 },
+        { "\t5", 0 },
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(text), value) << '"' << text << '"';
@@ -66,7 +83,8 @@ TEST(LeadingNumber, ReadsAsFarAsTheNumberGoes)
 
 TEST(Rounding, HalfGoesToTheEvenNeighbour)
 {
-    const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {13.5, 14}, {-0.5, 0}, {-1.5, -2}, {233.7, 234}, {0.49, 0}};
+    const std::pair<double, int> cases[]
+        = { { 2.5, 2 }, { 3.5, 4 }, { 13.5, 14 }, { -0.5, 0 }, { -1.5, -2 }, { 233.7, 234 }, { 0.49, 0 } };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(roundHalfEven16(value), expected) << value;
 }
@@ -74,8 +92,8 @@ TEST(Rounding, HalfGoesToTheEvenNeighbour)
 TEST(Rounding, FailsWhenTheTargetCannotHoldIt)
 {
     EXPECT_EQ(roundHalfEven16(32767.4), 32767);
-    EXPECT_EQ(roundHalfEven16(32767.5), std::nullopt);  // 32768
-    EXPECT_EQ(roundHalfEven16(-32768.5), -32768);       // ties to even: -32768
+    EXPECT_EQ(roundHalfEven16(32767.5), std::nullopt); // 32768
+    EXPECT_EQ(roundHalfEven16(-32768.5), -32768); // ties to even: -32768
     EXPECT_EQ(roundHalfEven16(-32769), std::nullopt);
     EXPECT_EQ(roundHalfEven32(2147483647.0), 2147483647);
     EXPECT_EQ(roundHalfEven32(2147483648.0), std::nullopt);
@@ -107,7 +125,7 @@ TEST(TextPositions, CountFromOneAndFailWhereTheyMust)
     EXPECT_EQ(left("abc", 9), "abc");
     EXPECT_EQ(inStr(8, "$GPGGA,,", ","), 8);
     EXPECT_EQ(inStr(1, "$GPGGA,,", ","), 7);
-    EXPECT_EQ(inStr(9, "$GPGGA,,", ","), 0);  // beyond the end
+    EXPECT_EQ(inStr(9, "$GPGGA,,", ","), 0); // beyond the end
     EXPECT_EQ(inStr(1, "abc", "x"), 0);
     EXPECT_EQ(inStr(0, "abc", "a"), std::nullopt);
 }
@@ -118,7 +136,7 @@ TEST(Checksum, MatchesTheSentences)
     EXPECT_EQ(checksum("$GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5"), 3);
     EXPECT_EQ(withChecksum("$GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5"), "$GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5*03");
     EXPECT_EQ(withChecksum("$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,"),
-              "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,*5D");
+        "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,*5D");
     EXPECT_EQ(framed("$X"), "$X\r\n");
 }
 

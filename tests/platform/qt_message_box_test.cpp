@@ -24,7 +24,10 @@ struct Dismissal {
 };
 
 // The case's name stands for it in test listings.
-void PrintTo(const Dismissal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Dismissal& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QtMessageBoxTest : public ::testing::TestWithParam<Dismissal> { };
 

@@ -38,7 +38,10 @@ struct ReadCase {
 };
 
 // The case's name stands for it in test listings.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PosixTextFilesReadTest : public ::testing::TestWithParam<ReadCase> { };
 

@@ -135,8 +135,8 @@ TEST(VirtualSerialPortTest, WhatNobodyReadsIsDroppedSoALateConsumerGetsFreshSent
     // The terminal hands bytes over a moment after the write.
     EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == stale.size(); }));
 
-    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == 0; },
-        VirtualSerialPort::kUnreadDropAfter + std::chrono::seconds(2)));
+    EXPECT_TRUE(testing::waitFor(
+        [&] { return port->pendingBytes() == 0; }, VirtualSerialPort::kUnreadDropAfter + std::chrono::seconds(2)));
 
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
@@ -233,7 +233,10 @@ struct LinkCase {
 };
 
 // The case's name stands for it in test listings.
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class VirtualSerialPortLinkTest : public ::testing::TestWithParam<LinkCase> { };
 

@@ -38,7 +38,10 @@ struct LoadCase {
 class SettingsLoad : public ::testing::TestWithParam<LoadCase> { };
 
 // The case's name stands for it in test listings.
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 TEST_P(SettingsLoad, AppliesTheFileToTheStateAndThePlacement)
 {

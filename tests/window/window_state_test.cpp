@@ -41,10 +41,10 @@ TEST(WindowState, ScrollBarOutsideItsRangeFailsAndKeepsItsValue)
     EXPECT_FALSE(s.vScroll3.set(-201));
     EXPECT_FALSE(s.hScroll1.set(-1));
     EXPECT_EQ(s.vScroll3.value(), 0);
-    EXPECT_TRUE(s.vScroll3.set(0));  // its own value: no notification
+    EXPECT_TRUE(s.vScroll3.set(0)); // its own value: no notification
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(s.vScroll3.set(-200));
-    EXPECT_EQ(heard, std::vector<Control>{Control::VScroll3});
+    EXPECT_EQ(heard, std::vector<Control> { Control::VScroll3 });
 }
 
 TEST(PortPair, FieldAndArrowsKeepEachOtherInStep)
@@ -52,20 +52,20 @@ TEST(PortPair, FieldAndArrowsKeepEachOtherInStep)
     WindowState s;
     s.text4.set("7");
     EXPECT_EQ(s.vScroll4.value(), 9);
-    s.vScroll4.set(s.vScroll4.value() - 1);  // upper arrow
+    s.vScroll4.set(s.vScroll4.value() - 1); // upper arrow
     EXPECT_EQ(s.text4.get(), "8");
     s.vScroll4.set(1);
     EXPECT_EQ(s.text4.get(), "15");
     s.vScroll4.set(15);
     EXPECT_EQ(s.text4.get(), "1");
-    s.text4.set("2.5");  // 16 - 2.5 = 13.5 rounds to 14, which writes "2" back
+    s.text4.set("2.5"); // 16 - 2.5 = 13.5 rounds to 14, which writes "2" back
     EXPECT_EQ(s.vScroll4.value(), 14);
     EXPECT_EQ(s.text4.get(), "2");
 }
 
 TEST(PortPair, AnEntryThatIsNoPortLeavesTheArrowsWhereTheyAre)
 {
-    for (const char* entry : {"", "0", "16", "abc", "99999999"}) {
+    for (const char* entry : { "", "0", "16", "abc", "99999999" }) {
         WindowState s;
         s.text4.set("4");
         s.text4.set(entry);
@@ -77,10 +77,24 @@ TEST(PortPair, AnEntryThatIsNoPortLeavesTheArrowsWhereTheyAre)
 TEST(PortPair, OnlyWholeNumbersFromOneToFifteenArePorts)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"1", 1}, {"15", 15}, {" 3 ", 3}, {"0", std::nullopt}, {"16", std::nullopt}, {"", std::nullopt},
-        {"2.5", std::nullopt}, {"3a", std::nullopt}, {"-1", std::nullopt}, {"007", 7}, {"3.0", 3}, {"+3", 3},
-        {"3.", 3}, {".", std::nullopt}, {"+", std::nullopt}, {"3.01", std::nullopt}, {"1 5", std::nullopt},
-        {"9999999999", std::nullopt},
+        { "1", 1 },
+        { "15", 15 },
+        { " 3 ", 3 },
+        { "0", std::nullopt },
+        { "16", std::nullopt },
+        { "", std::nullopt },
+        { "2.5", std::nullopt },
+        { "3a", std::nullopt },
+        { "-1", std::nullopt },
+        { "007", 7 },
+        { "3.0", 3 },
+        { "+3", 3 },
+        { "3.", 3 },
+        { ".", std::nullopt },
+        { "+", std::nullopt },
+        { "3.01", std::nullopt },
+        { "1 5", std::nullopt },
+        { "9999999999", std::nullopt },
     };
     for (const auto& [entry, port] : cases)
         EXPECT_EQ(korvane::portNumberFromEntry(entry), port) << '"' << entry << '"';
@@ -99,7 +113,7 @@ TEST(WindowState, LogKeepsTheNewest800Characters)
 TEST(PortDevices, SettingsLinesNameDevicesForPorts)
 {
     auto devices = korvane::portDevicesFromLines(
-        {"Port=3", "COM3=/dev/ttyUSB0", "COM16=/dev/x", "COMx=/dev/y", "COM4=", "COM2=/dev/a", "COM2=/dev/b\r"});
+        { "Port=3", "COM3=/dev/ttyUSB0", "COM16=/dev/x", "COMx=/dev/y", "COM4=", "COM2=/dev/a", "COM2=/dev/b\r" });
     EXPECT_EQ(korvane::deviceForPort(3, devices), "/dev/ttyUSB0");
     EXPECT_EQ(korvane::deviceForPort(2, devices), "/dev/b");
     EXPECT_EQ(korvane::deviceForPort(1, devices), "/dev/ttyS0");
