@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test: the unit, window, serial-port and gpsd
 # end-to-end tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time; and
+# checks that every source file is formatted with clang-format.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
@@ -33,6 +34,14 @@ build() {  # build-dir cmake-args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
+
+echo "== Formatting"
+if (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror); then
+  summary+=("format: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
+else
+  summary+=("format: 0 passed, 1 failed (run clang-format -i on the files named above)"); failed=1
+  failed_total=$((failed_total + 1))
+fi
 
 echo "== Build and test"
 if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON -DKORVANE_BENCH=ON; then
