@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program's own contract on the command line: exit statuses, --count,
-# --echo, SIGTERM, and what reaches a pseudo-terminal, byte for byte.
+# --echo, SIGTERM in both modes, and what reaches a pseudo-terminal, byte for
+# byte.
 # Usage: headless_command_line.sh KORVANE
 set -u
-korvane=$1
+korvane=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,6 +47,19 @@ pid=$!
 sleep 1
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM ended with $status, expected 0: $(cat "$work/err")"
+
+# The window, sending, ended by SIGTERM: it quits as "Beenden" does, with
+# status 0 and the settings file written in the working directory.
+mkdir -p "$work/window"
+(cd "$work/window" && QT_QPA_PLATFORM=offscreen exec "$korvane" --virtual --send --port 4 --interval 50 \
+  >"$work/window.out" 2>"$work/window.err") &
+pid=$!
+sleep 1.5
+kill -TERM "$pid"; wait "$pid"; status=$?
+[ "$status" -eq 0 ] || fail "window: SIGTERM ended with $status: $(cat "$work/window.err")"
+printf 'Port=4\r\n' | cmp -s -n 8 - "$work/window/Korvane.ini" \
+  || fail "window: Korvane.ini not written as expected: $(cat -A "$work/window/Korvane.ini" 2>&1)"
+grep -c $'\r$' "$work/window/Korvane.ini" | grep -qx 5 || fail "window: Korvane.ini should hold five CR LF lines"
 
 # Playback through a pseudo-terminal: every line, in order, with CR LF,
 # nothing lost at the end of the file.
