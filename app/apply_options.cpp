@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "transmission/file_choice.h"
+
 namespace korvane::app {
 
 int courseToHScroll1(int course)
@@ -48,13 +50,8 @@ void applyOptions(const Options& o, WindowState& state)
         state.hScroll2.set(hdopToHScroll2(*o.hdop));
     if (o.altitude)
         state.vScroll3.set(altitudeToVScroll3(*o.altitude));
-    if (o.file) {
-        // As a file chosen with "Datei laden".
-        state.nmeaFilePath = *o.file;
-        state.label1.set(*o.file);
-        state.label1Visible.set(true);
-        state.simulationScrollBarsEnabled.set(false);
-    }
+    if (o.file)
+        chooseNmeaFile(state, *o.file);
 }
 
 } // namespace korvane::app

@@ -7,6 +7,7 @@
 #include "nmea/auswerten.h"
 #include "nmea/checksum.h"
 #include "nmea/simulated_cycle.h"
+#include "transmission/file_choice.h"
 #include "transmission/line_guard.h"
 #include "transmission/pacing_interval.h"
 #include "transmission/playback_file.h"
@@ -251,11 +252,7 @@ void Transmission::Impl::chooseFile(const std::optional<std::string>& path)
 {
     if (!path || path->empty())
         return; // cancelled: the earlier choice, if any, stands
-    state.nmeaFilePath = *path;
-    state.label1.set(*path);
-    state.label1Visible.set(true);
-    // From now on the scroll bars only follow the evaluated values.
-    state.simulationScrollBarsEnabled.set(false);
+    chooseNmeaFile(state, *path);
 }
 
 void Transmission::Impl::portFailed(const std::string& reason)
