@@ -29,10 +29,11 @@ bool endsWith(std::string_view s, std::string_view suffix)
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// The type in characters 4 to 6 after a two-letter talker, or "".
+// The type in characters 4 to 6 after a two-letter talker, or "". A "$P"
+// sentence is a maker's own, never a talker's.
 std::string_view evaluatedType(std::string_view s)
 {
-    if (s.size() < 6 || s[1] < 'A' || s[1] > 'Z' || s[2] < 'A' || s[2] > 'Z')
+    if (s.size() < 6 || s[1] == 'P' || s[1] < 'A' || s[1] > 'Z' || s[2] < 'A' || s[2] > 'Z')
         return "";
     std::string_view type = s.substr(3, 3);
     return type == "GGA" || type == "VTG" || type == "RMC" ? type : "";
