@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/nmea/fuzzed_scroll_bars.h"
 #include "nmea/auswerten.h"
 #include "window/window_state.h"
 
@@ -47,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
     korvane::WindowState state;
-    state.vScroll2.set(byte(0) % 13);
-    state.hScroll2.set(byte(1) % 21);
-    state.vScroll3.set(static_cast<long>(byte(2) * 401 / 256) - 200);
-    state.hScroll1.set((byte(3) | byte(4) << 8) % 361);
+    setScrollBarsFromBytes(state, data, size);
     state.simulating = byte(5) & 1;
     state.vtgSeen = byte(5) & 2;
     const std::string sentence = size > 6 ? std::string(reinterpret_cast<const char*>(data) + 6, size - 6) : "";

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/nmea/fuzzed_scroll_bars.h"
 #include "nmea/auswerten.h"
 #include "nmea/checksum.h"
 #include "nmea/dead_reckoning.h"
@@ -72,10 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
     korvane::WindowState state;
-    state.vScroll2.set(byte(0) % 13);
-    state.hScroll2.set(byte(1) % 21);
-    state.vScroll3.set(static_cast<long>(byte(2) * 401 / 256) - 200);
-    state.hScroll1.set((byte(3) | byte(4) << 8) % 361);
+    setScrollBarsFromBytes(state, data, size);
     state.vScroll1.set(byte(5) % 251);
     state.simulating = true;
     korvane::platform::FakeClock clock({ 2024, 2, 29, static_cast<int>(byte(8) % 24), static_cast<int>(byte(7) % 60),
