@@ -250,6 +250,15 @@ TEST_F(Form1Test, StateChangesShowInTheOneWidgetThatChanged)
     EXPECT_EQ(state.text2.get(), "N5352.082") << "showing a change must not write back";
 }
 
+TEST_F(Form1Test, APositionLongerThanItsFieldShowsFromItsHemisphereLetter)
+{
+    open();
+    state.text2.set("N4739.718901234");
+    state.text3.set("W12219.583621234");
+    EXPECT_EQ(find<QLineEdit>("Text2")->cursorPosition(), 0);
+    EXPECT_EQ(find<QLineEdit>("Text3")->cursorPosition(), 0);
+}
+
 TEST_F(Form1Test, PortFieldAndSpinArrowsFollowEachOther)
 {
     open();

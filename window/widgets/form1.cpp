@@ -72,6 +72,10 @@ void setTextQuietly(QLineEdit* field, const std::string& text)
         return; // keeps the cursor where the user left it
     QSignalBlocker quiet(field);
     field->setText(shown);
+    // A position longer than its field shows from its hemisphere letter on,
+    // unless the user is typing there.
+    if (!field->hasFocus())
+        field->setCursorPosition(0);
 }
 
 } // namespace
