@@ -22,12 +22,13 @@ public:
         auto end = text_.find('\n', pos_);
         std::string line;
         if (end == std::string::npos) {
+            // A last line without an end keeps a lone CR, as on disk.
             line = text_.substr(pos_);
             pos_ = text_.size();
-        } else {
-            line = text_.substr(pos_, end - pos_);
-            pos_ = end + 1;
+            return line;
         }
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return line;

@@ -11,7 +11,8 @@
 namespace korvane::platform {
 
 // Files held in memory as whole contents; reading splits them into lines by
-// the same rules as the real reader (LF or CR LF, last line without an end).
+// the same rules as the real reader (LF or CR LF, last line without an end,
+// a lone CR kept). Lines are not cut into pieces: keep test lines short.
 class FakeTextFiles : public TextFiles {
 public:
     std::unique_ptr<LineReader> openForReading(const std::string& path) override;

@@ -70,6 +70,10 @@ void rounding(double x)
         require(!(std::fabs(x) < 32767), "only a value beyond 16 bits fails");
     }
     require(floorNumber(x) <= x || std::isnan(x), "floor is not above the value");
+    if (std::isfinite(x) && std::fabs(x) < 1e15) {
+        require(floorNumber(x) > x - 1, "floor is less than one below the value");
+        require(floorNumber(x) == std::trunc(floorNumber(x)), "floor is a whole number");
+    }
 }
 
 void textPositions(std::string_view s, long start, long length, std::string_view t)

@@ -17,7 +17,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$((30000 + RANDOM % 20000))
+# Below the kernel's range of ephemeral ports, so no client socket holds it.
+port=$((20000 + RANDOM % 10000))
+
+# Whether something listens on the port yet.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 
 # Starts Korvane headless on a virtual port linked at $work/gps0 with the
 # given options, then gpsd on that link, collects the reports and checks them.
@@ -26,14 +30,14 @@ scenario() {  # name reports korvane-options...
   rm -f "$work/gps0" "$work/reports.json"
   "$korvane" --headless --virtual="$work/gps0" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
   korvane_pid=$!
-  for _ in $(seq 50); do [ -L "$work/gps0" ] && break; sleep 0.1; done
+  for _ in $(seq 200); do [ -L "$work/gps0" ] && break; sleep 0.1; done
   if [ ! -L "$work/gps0" ]; then
     echo "FAIL $name: Korvane made no virtual port: $(cat "$work/korvane.err")"
     failures=$((failures + 1)); kill "$korvane_pid" 2>/dev/null; korvane_pid=""; return
   fi
   "$gpsd" -N -n -b -S "$port" -F "$work/gpsd.sock" "$work/gps0" 2>"$work/gpsd.err" &
   gpsd_pid=$!
-  sleep 0.5
+  for _ in $(seq 100); do listening && break; sleep 0.1; done
   timeout 30 "$gpspipe" -w -n "$reports" "localhost:$port" >"$work/reports.json" 2>/dev/null
   kill "$gpsd_pid" 2>/dev/null; wait "$gpsd_pid" 2>/dev/null; gpsd_pid=""
   kill -TERM "$korvane_pid"

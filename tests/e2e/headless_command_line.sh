@@ -31,7 +31,7 @@ grep -q "Com-Port richtig?" "$work/err" || fail "missing device: no port error t
 # fifteen sentences in the cycle's order with valid checksums, status 0.
 timeout 30 "$korvane" --headless --virtual="$work/gps0" --interval 100 --count 3 --echo >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 50); do [ -L "$work/gps0" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -L "$work/gps0" ] && break; sleep 0.05; done
 cat "$work/gps0" >/dev/null 2>&1 &
 reader=$!
 wait "$pid"; status=$?
@@ -41,20 +41,33 @@ grep -q '^Virtual serial port: /dev/pts/' "$work/out" || fail "no virtual port p
 grep '^\$' "$work/out" >"$work/sentences"
 python3 "$here/check_echoed_cycles.py" "$work/sentences" 3 || failures=$((failures + 1))
 
-# SIGTERM ends a running transmission with status 0.
-"$korvane" --headless --virtual --interval 50 >"$work/out" 2>"$work/err" &
+# Waits up to 20 s for a command to succeed.
+eventually() {
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# SIGTERM ends a running transmission with status 0. It is sent once the
+# first cycle has gone out, so the program is surely past its start.
+"$korvane" --headless --virtual --interval 50 --echo >"$work/out" 2>"$work/err" &
 pid=$!
-sleep 1
+eventually grep -q '^\$GPVTG' "$work/out" || fail "headless: nothing sent before SIGTERM: $(cat "$work/err")"
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM ended with $status, expected 0: $(cat "$work/err")"
 
-# The window, sending, ended by SIGTERM: it quits as "Beenden" does, with
-# status 0 and the settings file written in the working directory.
+# The window, started with --send, ended by SIGTERM once its first sentence
+# is read at the port: it quits as "Beenden" does, with status 0 and the
+# settings file written in the working directory.
 mkdir -p "$work/window"
-(cd "$work/window" && QT_QPA_PLATFORM=offscreen exec "$korvane" --virtual --send --port 4 --interval 50 \
-  >"$work/window.out" 2>"$work/window.err") &
+(cd "$work/window" && QT_QPA_PLATFORM=offscreen exec "$korvane" --virtual="$work/window/gps0" --send --port 4 \
+  --interval 50 >"$work/window.out" 2>"$work/window.err") &
 pid=$!
-sleep 1.5
+eventually test -L "$work/window/gps0" || fail "window: no virtual port"
+first=$(timeout 20 head -n 1 "$work/window/gps0" 2>/dev/null)
+case "$first" in
+  '$GPVTG,'*) ;;
+  *) fail "window: --send put no sentence on the port, read '$first'" ;;
+esac
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" -eq 0 ] || fail "window: SIGTERM ended with $status: $(cat "$work/window.err")"
 printf 'Port=4\r\n' | cmp -s -n 8 - "$work/window/Korvane.ini" \

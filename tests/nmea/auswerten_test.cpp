@@ -125,6 +125,7 @@ TEST(AuswertenGga, ShowsFixAndMovesTheBarsDuringPlaybackOnly)
             EXPECT_EQ(shown(state), expected) << c.sentence << (simulating ? " (simulating)" : " (playback)");
             // Speed and course are not touched by a GGA.
             EXPECT_EQ(state.label2.get(), "- km/h") << c.sentence;
+            EXPECT_EQ(state.label4.get(), "Richtung: ") << c.sentence;
             EXPECT_EQ(state.hScroll1.value(), keptHScroll1) << c.sentence;
             EXPECT_FALSE(state.vtgSeen) << c.sentence;
         }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fake_text_files.h"
 #include "tests/platform/qt_test_support.h"
 
 namespace korvane::platform {
@@ -91,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(Contents, PosixTextFilesReadTest,
         ReadCase { "CapThenLoneCrInside", run(kCap) + "\ry\r\nz", { run(kCap), "\ry", "z" } },
         ReadCase { "TwoPiecesAndARest", run(2 * kCap + 5), { run(kCap), run(kCap), run(5) } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The transmission's tests read files through the fake: it must split them
+// exactly as the real reader does, or they would assert bytes never sent.
+TEST(PosixTextFilesTest, TheFakeSplitsLinesAsTheRealReaderDoes)
+{
+    const std::string contents[] = { "$GPGGA,1\r\n$GPRMC,2\n", "a\r\nb", "", "\n", "\r\n\n\r\n",
+        std::string("a\0b\xff\n\x01", 6), "a\rb\r\nc\r\r\nd\r", "\r", "x\r\r" };
+    for (const auto& content : contents) {
+        TempDir dir;
+        writeFile(dir.file("log.nmea"), content);
+        PosixTextFiles real;
+        FakeTextFiles fake;
+        fake.contents["log.nmea"] = content;
+        auto realReader = real.openForReading(dir.file("log.nmea"));
+        auto fakeReader = fake.openForReading("log.nmea");
+        ASSERT_TRUE(realReader && fakeReader);
+        EXPECT_EQ(readAll(*fakeReader), readAll(*realReader)) << ::testing::PrintToString(content);
+    }
+}
 
 TEST(PosixTextFilesTest, WhatCannotBeReadGivesNoReader)
 {
