@@ -71,7 +71,7 @@ void rounding(double x)
     }
     require(floorNumber(x) <= x || std::isnan(x), "floor is not above the value");
     if (std::isfinite(x) && std::fabs(x) < 1e15) {
-        require(floorNumber(x) > x - 1, "floor is less than one below the value");
+        require(floorNumber(x) + 1 > x, "floor is less than one below the value");
         require(floorNumber(x) == std::trunc(floorNumber(x)), "floor is a whole number");
     }
 }
