@@ -96,6 +96,17 @@ void follow(ScrollBar& bar, double value)
         bar.set(*whole);
 }
 
+// A position field that starts `skip` characters after the separator at p
+// and runs to the next one, then the one-letter hemisphere after it; p moves
+// to that next separator.
+void readCoordinate(std::string_view s, long& p, long skip, std::string& field, std::string& hemisphere)
+{
+    const long a = p;
+    find(p, a + skip, s, ",");
+    takeText(field, s, a + skip, p - a - skip);
+    takeText(hemisphere, s, p + 1, 1);
+}
+
 // $GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,*5D
 // Offsets count from the separators found so far and assume one-letter
 // hemispheres, a one-digit quality and a two-digit satellite count.
@@ -108,15 +119,8 @@ void readGga(std::string_view s, Reading& r)
     if (p > 8) // "123519.00" shows as "12:35:19"
         r.timeText = mid(s, 8, 2).value_or("") + ":" + mid(s, 10, 2).value_or("") + ":" + mid(s, 12, 2).value_or("");
 
-    a = p;
-    find(p, a + 1, s, ",");
-    takeText(r.latitude, s, a + 1, p - a - 1);
-    takeText(r.latitudeHemisphere, s, p + 1, 1);
-
-    a = p;
-    find(p, a + 3, s, ",");
-    takeText(r.longitude, s, a + 3, p - a - 3);
-    takeText(r.longitudeHemisphere, s, p + 1, 1);
+    readCoordinate(s, p, 1, r.latitude, r.latitudeHemisphere);
+    readCoordinate(s, p, 3, r.longitude, r.longitudeHemisphere);
 
     takeNumber(r.fixQuality, s, p + 3, 1);
     takeText(r.satellites, s, p + 5, 2);
@@ -165,15 +169,8 @@ void readRmc(std::string_view s, Reading& r, WindowState& state)
     long p = 0;
     find(p, 8, s, ",");
 
-    a = p;
-    find(p, a + 3, s, ",");
-    takeText(r.latitude, s, a + 3, p - a - 3);
-    takeText(r.latitudeHemisphere, s, p + 1, 1);
-
-    a = p;
-    find(p, a + 3, s, ",");
-    takeText(r.longitude, s, a + 3, p - a - 3);
-    takeText(r.longitudeHemisphere, s, p + 1, 1);
+    readCoordinate(s, p, 3, r.latitude, r.latitudeHemisphere);
+    readCoordinate(s, p, 3, r.longitude, r.longitudeHemisphere);
 
     state.text2.set(r.latitudeHemisphere + r.latitude);
     state.text3.set(r.longitudeHemisphere + r.longitude);
