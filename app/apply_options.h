@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/options.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 namespace korvane::app {
 

@@ -6,17 +6,17 @@
 #include <QTimer>
 
 #include "app/apply_options.h"
-#include "app/port_devices_file.h"
 #include "app/quit_signals.h"
 #include "app/serial_line.h"
-#include "platform/console_message_box.h"
-#include "platform/posix_system_clock.h"
-#include "platform/posix_text_files.h"
-#include "platform/qt_timer.h"
-#include "platform/seeded_random_source.h"
+#include "platform/posix/console_message_box.h"
+#include "platform/posix/posix_system_clock.h"
+#include "platform/posix/posix_text_files.h"
+#include "platform/posix/seeded_random_source.h"
+#include "platform/qt/qt_timer.h"
+#include "settings/port_devices_file.h"
+#include "settings/settings_file.h"
+#include "state/window_state.h"
 #include "transmission/transmission.h"
-#include "window/settings_file.h"
-#include "window/window_state.h"
 
 namespace korvane::app {
 namespace {

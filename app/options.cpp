@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "nmea/text_rules.h"
-#include "window/port_pair.h"
+#include "base/text_rules.h"
+#include "state/port_pair.h"
 
 namespace korvane::app {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "platform/posix_virtual_serial_port.h"
-#include "platform/qt_serial_port.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/qt_virtual_serial_port.h"
 
 namespace korvane::app {
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "nmea/text_rules.h"
+#include "base/text_rules.h"
 
 namespace korvane::nmea {
+
+using namespace text;
 namespace {
 
 // What one sentence says. Starts empty at every call: an empty text is "",

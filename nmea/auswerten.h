@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 namespace korvane::nmea {
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "nmea/text_rules.h"
+#include "base/text_rules.h"
 
 namespace korvane::nmea {
+
+using namespace text;
 namespace {
 
 const double pi = 4 * std::atan(1.0);

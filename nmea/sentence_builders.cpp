@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "nmea/text_rules.h"
+#include "base/text_rules.h"
 
 namespace korvane::nmea {
+
+using namespace text;
 namespace {
 
 // StrNumber trimmed, double (S) and single precision (S1).
@@ -49,8 +51,7 @@ std::string vtgSentence(int course, int speedKmh)
     return "$GPVTG," + S(course) + ".0,T,,M," + S(knots(speedKmh)) + ",N," + S(speedKmh) + ",K";
 }
 
-std::string ggaSentence(
-    const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, platform::RandomSource& random)
+std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, RandomSource& random)
 {
     std::string tail = ",,";
     if (fix.quality == "2") {
@@ -72,7 +73,7 @@ std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, in
         + withLeadingZeros(day, 2) + withLeadingZeros(month, 2) + withLeadingZeros(year % 100, 2) + ",,";
 }
 
-std::string gsvSentence(int v, platform::Clock& clock, platform::RandomSource& random)
+std::string gsvSentence(int v, Clock& clock, RandomSource& random)
 {
     const int inView = 36 - 2 * v;
     std::string out = "$GPGSV,1,1," + S(inView);

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/clock.h"
+#include "base/random_source.h"
 #include "nmea/dead_reckoning.h"
-#include "platform/clock.h"
-#include "platform/random_source.h"
 
 // The five sentences of the simulated receiver cycle, each built from plain
 // values, without checksum. Numbers are written with StrNumber trimmed.
@@ -34,8 +34,7 @@ struct GgaFix {
 // v = VScroll2, hdopValue = HScroll2, altitudeValue = VScroll3. For quality
 // "2" one random number is drawn for the age of differential data; the
 // station number is floor(speed / 12).
-std::string ggaSentence(
-    const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, platform::RandomSource& random);
+std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, RandomSource& random);
 
 // $GPRMC,123519,A,5352.082,N,01043.120,E,16,360.0,101004,,
 // Repeats the GGA's time and position; status "V" when its quality is "0",
@@ -47,7 +46,7 @@ std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, in
 // (random), elevation floor(p / 10 x minute), azimuth floor(p / 10 x second)
 // (the clock read anew for each), signal floor(3 x r x p) (random). Single
 // precision throughout, as the satellite numbers have always been.
-std::string gsvSentence(int v, platform::Clock& clock, platform::RandomSource& random);
+std::string gsvSentence(int v, Clock& clock, RandomSource& random);
 
 // $GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5
 // Mode "3," below v = 9, "2," at 9, "1," (no fix) from 10; the HDOP value in

@@ -3,11 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "base/text_rules.h"
 #include "nmea/dead_reckoning.h"
 #include "nmea/sentence_builders.h"
-#include "nmea/text_rules.h"
 
 namespace korvane::nmea {
+
+using namespace text;
 namespace {
 
 bool leapYear(int year)
@@ -16,7 +18,7 @@ bool leapYear(int year)
 }
 
 // The day before a date.
-platform::ClockReading dayBefore(platform::ClockReading date)
+ClockReading dayBefore(ClockReading date)
 {
     static constexpr int daysInMonth[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (--date.day >= 1)
@@ -38,12 +40,12 @@ Position positionToStartFrom(const WindowState& state)
         splitCoordinate(readableLongitude(longitude) ? longitude : state.lastGgaLongitude) };
 }
 
-GgaFix buildFix(WindowState& state, platform::Clock& clock, int course, int speedKmh, int v)
+GgaFix buildFix(WindowState& state, Clock& clock, int course, int speedKmh, int v)
 {
     GgaFix fix;
     fix.position = positionToStartFrom(state);
     // One reading gives both the elapsed seconds and the new time stamp.
-    const platform::ClockReading now = clock.now();
+    const ClockReading now = clock.now();
     if (!state.lastGgaTime.empty()) {
         const double distanceKm = (speedKmh / 3600.0) * elapsedSeconds(state.lastGgaTime, now.second);
         fix.position = deadReckoning(fix.position, distanceKm, course);
@@ -58,8 +60,7 @@ GgaFix buildFix(WindowState& state, platform::Clock& clock, int course, int spee
 
 } // namespace
 
-void simulatedCycle(
-    WindowState& state, platform::Clock& clock, platform::RandomSource& random, const std::function<void()>& send)
+void simulatedCycle(WindowState& state, Clock& clock, RandomSource& random, const std::function<void()>& send)
 {
     const int course = courseFromScrollBar(state.hScroll1.value());
     const int speedKmh = 250 - state.vScroll1.value();
@@ -78,7 +79,7 @@ void simulatedCycle(
     // The date of the GGA's time: when midnight passed since it was built,
     // the clock already shows the next day. Only a real wrap counts: a clock
     // stepped back a second during the day keeps its own date.
-    platform::ClockReading date = clock.now();
+    ClockReading date = clock.now();
     if (date.hour == 0 && fix.time.rfind("23", 0) == 0)
         date = dayBefore(date);
     hand(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));

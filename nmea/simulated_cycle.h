@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/random_source.h"
-#include "window/window_state.h"
+#include "base/clock.h"
+#include "base/random_source.h"
+#include "state/window_state.h"
 
 namespace korvane::nmea {
 
@@ -19,7 +19,6 @@ namespace korvane::nmea {
 // state.lastGgaTime (not on the first GGA since program start). A position
 // field that cannot be read (see readableLatitude) reads as the position of
 // the last GGA built, state.lastGgaLatitude / lastGgaLongitude.
-void simulatedCycle(
-    WindowState& state, platform::Clock& clock, platform::RandomSource& random, const std::function<void()>& send);
+void simulatedCycle(WindowState& state, Clock& clock, RandomSource& random, const std::function<void()>& send);
 
 } // namespace korvane::nmea

@@ -3,7 +3,11 @@
 # end-to-end tests, the same again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a bounded time; and
 # checks that every source file is formatted with clang-format.
+#   tools/test.sh           everything (the README's test command, and CI's)
+#   tools/test.sh --quick   the plain build and the unit-labelled tests only
 set -uo pipefail
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
 jobs=$(nproc)
@@ -13,21 +17,23 @@ failed=0
 passed_total=0
 failed_total=0
 
-run_ctest() {  # name build-dir
-  local log="$2/ctest.log"
-  (cd "$2" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$log"
-  local line passed total
+run_ctest() {  # name build-dir [ctest-args...]
+  local name=$1 dir=$2; shift 2
+  local log="$dir/ctest.log"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  # ctest's exit code decides; its summary line only gives the counts.
+  local line total f
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
   if [ -z "$line" ]; then
-    summary+=("$1: ctest did not finish"); failed=1; failed_total=$((failed_total + 1)); return
+    summary+=("$name: ctest did not finish (exit $status)"); failed=1; failed_total=$((failed_total + 1)); return
   fi
   total=$(echo "$line" | sed -E 's/.* out of ([0-9]+).*/\1/')
-  local f
   f=$(echo "$line" | sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/')
-  passed=$((total - f))
-  passed_total=$((passed_total + passed)); failed_total=$((failed_total + f))
-  [ "$f" -ne 0 ] && failed=1
-  summary+=("$1: $passed passed, $f failed")
+  if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  passed_total=$((passed_total + total - f)); failed_total=$((failed_total + f))
+  [ "$status" -ne 0 ] && failed=1
+  summary+=("$name: $((total - f)) passed, $f failed")
 }
 
 build() {  # build-dir cmake-args...
@@ -44,6 +50,17 @@ else
 fi
 
 echo "== Build and test"
+if [ $quick -eq 1 ]; then
+  if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON; then
+    run_ctest quick "$root/build" -L unit
+  else
+    summary+=("quick: build failed"); failed=1; failed_total=$((failed_total + 1))
+  fi
+  echo
+  printf '%s\n' "${summary[@]}"
+  echo "korvane: $passed_total passed, $failed_total failed"
+  exit $failed
+fi
 if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON -DKORVANE_BENCH=ON; then
   run_ctest plain "$root/build"
 else

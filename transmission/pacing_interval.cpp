@@ -1,6 +1,6 @@
 #include "transmission/pacing_interval.h"
 
-#include "nmea/text_rules.h"
+#include "base/text_rules.h"
 
 namespace korvane {
 
@@ -12,11 +12,11 @@ constexpr int initialMs = 500;
 
 PacingInterval pacingIntervalFromEntry(std::string_view entry)
 {
-    double value = nmea::leadingNumber(entry);
+    double value = text::leadingNumber(entry);
     if (value > ceilingMs)
         return { aboveCeilingMs, std::to_string(aboveCeilingMs) };
     // Anything not above 5000 that still fails to fit 32 bits is far below 0.
-    auto rounded = nmea::roundHalfEven32(value);
+    auto rounded = text::roundHalfEven32(value);
     if (!rounded || *rounded <= 0)
         return { initialMs, std::to_string(initialMs) };
     return { *rounded, std::nullopt };

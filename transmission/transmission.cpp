@@ -4,15 +4,15 @@
 #include <exception>
 #include <utility>
 
+#include "base/checksum.h"
 #include "nmea/auswerten.h"
-#include "nmea/checksum.h"
 #include "nmea/simulated_cycle.h"
+#include "state/port_pair.h"
 #include "transmission/file_choice.h"
 #include "transmission/line_guard.h"
 #include "transmission/pacing_interval.h"
 #include "transmission/playback_file.h"
 #include "transmission/transmission_messages.h"
-#include "window/port_pair.h"
 
 namespace korvane {
 
@@ -272,7 +272,7 @@ void Transmission::Impl::waitForTick()
 
 void Transmission::Impl::sendSentence(unsigned s)
 {
-    state.currentSentence = nmea::withChecksum(state.currentSentence);
+    state.currentSentence = text::withChecksum(state.currentSentence);
     deliverCurrentSentence(s);
     if (alive(s))
         nmea::auswerten(state);
@@ -293,7 +293,7 @@ void Transmission::Impl::deliverCurrentSentence(unsigned s)
     }
     state.lineOverloaded.set(false);
     const std::string sentence = state.currentSentence;
-    const std::string line = nmea::framed(sentence);
+    const std::string line = text::framed(sentence);
     parts.port.write(line);
     if (!alive(s))
         return; // the write failed; the failure ends the transmission

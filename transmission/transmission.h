@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/random_source.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "platform/random_source.h"
 #include "platform/serial_port.h"
 #include "platform/text_files.h"
 #include "platform/timer.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 namespace korvane {
 
@@ -21,8 +21,8 @@ namespace korvane {
 struct TransmissionParts {
     platform::SerialPort& port;
     platform::Timer& timer;
-    platform::Clock& clock;
-    platform::RandomSource& random;
+    Clock& clock;
+    RandomSource& random;
     platform::TextFiles& files;
     platform::MessageBox& messages;
     platform::FileDialog& fileDialog;

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "nmea/auswerten.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // evaluated, as the transmission's send operation does (without the port).
 #include <benchmark/benchmark.h>
 
+#include "base/checksum.h"
 #include "nmea/auswerten.h"
-#include "nmea/checksum.h"
 #include "nmea/simulated_cycle.h"
-#include "platform/fake_clock.h"
-#include "platform/seeded_random_source.h"
-#include "window/window_state.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/posix/seeded_random_source.h"
+#include "state/window_state.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void BM_SimulatedCycle(benchmark::State& run)
     korvane::platform::FakeClock clock;
     korvane::platform::SeededRandomSource random;
     const auto send = [&state] {
-        state.currentSentence = korvane::nmea::withChecksum(state.currentSentence);
+        state.currentSentence = korvane::text::withChecksum(state.currentSentence);
         korvane::nmea::auswerten(state);
     };
     std::size_t cycles = 0;

@@ -9,7 +9,7 @@
 
 #include "fuzz/nmea/fuzzed_scroll_bars.h"
 #include "nmea/auswerten.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 namespace {
 

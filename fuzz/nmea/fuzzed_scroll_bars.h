@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 // The first bytes of a fuzz input set the scroll bars the sentences and the
 // evaluation use, each within its range, so every position is reachable.

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/checksum.h"
 #include "fuzz/nmea/fuzzed_scroll_bars.h"
 #include "nmea/auswerten.h"
-#include "nmea/checksum.h"
 #include "nmea/dead_reckoning.h"
 #include "nmea/simulated_cycle.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_random_source.h"
-#include "window/window_state.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_random_source.h"
+#include "state/window_state.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void checkLine(const std::string& line, std::string_view type)
     for (char c : line)
         require(c >= 0x20 && c <= 0x7e, "only printable ASCII goes on the line", line);
     const auto star = line.rfind('*');
-    require(star == line.size() - 3 && korvane::nmea::withChecksum(line.substr(0, star)) == line,
+    require(star == line.size() - 3 && korvane::text::withChecksum(line.substr(0, star)) == line,
         "every sentence carries its checksum", line);
     if (type == "GGA" || type == "RMC") {
         const auto f = fieldsOf(std::string_view(line).substr(0, star));
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int cycle = 0; cycle < cycles; ++cycle) {
         std::size_t sent = 0;
         korvane::nmea::simulatedCycle(state, clock, random, [&] {
-            state.currentSentence = korvane::nmea::withChecksum(state.currentSentence);
+            state.currentSentence = korvane::text::withChecksum(state.currentSentence);
             require(sent < 5, "five sentences a cycle", state.currentSentence);
             checkLine(state.currentSentence, order[sent++]);
             korvane::nmea::auswerten(state);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nmea/auswerten.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 // Recorded logs of real receivers, played back line by line as the playback
 // step does: every line is evaluated in order on one window state.

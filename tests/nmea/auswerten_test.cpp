@@ -4,7 +4,7 @@
 #include <string>
 
 #include "nmea/auswerten.h"
-#include "window/window_state.h"
+#include "state/window_state.h"
 
 using korvane::WindowState;
 using korvane::nmea::auswerten;

@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "base/checksum.h"
 #include "nmea/auswerten.h"
-#include "nmea/checksum.h"
 #include "nmea/simulated_cycle.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_random_source.h"
-#include "window/window_state.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_random_source.h"
+#include "state/window_state.h"
 
 // Several simulated cycles, sent as the transmission sends them (checksum,
 // CR LF, evaluation), against a committed transcript. A change in the output
 // format fails here. To accept an intended change, see tests/nmea/data/README.md.
 using namespace korvane;
-using platform::ClockReading;
 
 namespace {
 
@@ -40,8 +39,8 @@ std::string transcriptOfCycles()
         { 0.137f, 0.5f, 0.872f, 0.031f, 0.999f, 0.64f, 0.25f, 0.418f, 0.77f, 0.003f, 0.55f });
     std::string transcript;
     auto send = [&] {
-        state.currentSentence = nmea::withChecksum(state.currentSentence);
-        transcript += nmea::framed(state.currentSentence);
+        state.currentSentence = text::withChecksum(state.currentSentence);
+        transcript += text::framed(state.currentSentence);
         nmea::auswerten(state);
     };
 

@@ -7,13 +7,12 @@
 
 #include "nmea/sentence_builders.h"
 #include "nmea/simulated_cycle.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_random_source.h"
-#include "window/window_state.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_random_source.h"
+#include "state/window_state.h"
 
 using namespace korvane;
 using namespace korvane::nmea;
-using platform::ClockReading;
 using platform::FakeClock;
 using platform::ScriptedRandomSource;
 
@@ -23,8 +22,8 @@ enum { VTG, GGA, RMC, GSV, GSA };
 
 // Runs one cycle; `onSend(index)` runs inside the send operation after the
 // sentence was recorded, as the transmission's evaluation would.
-std::vector<std::string> cycle(WindowState& state, platform::Clock& clock, platform::RandomSource& random,
-    const std::function<void(int)>& onSend = {})
+std::vector<std::string> cycle(
+    WindowState& state, Clock& clock, RandomSource& random, const std::function<void(int)>& onSend = {})
 {
     std::vector<std::string> sent;
     simulatedCycle(state, clock, random, [&] {
@@ -300,7 +299,7 @@ TEST(SimulatedCycle, DatesAreSixDigitsOfTheClocksUtcDate)
 }
 
 // A clock that hands out the readings it is given, the last one repeated.
-class ScriptedClock : public platform::Clock {
+class ScriptedClock : public Clock {
 public:
     explicit ScriptedClock(std::vector<ClockReading> readings)
         : readings_(std::move(readings))

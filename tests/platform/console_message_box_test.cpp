@@ -1,4 +1,4 @@
-#include "platform/console_message_box.h"
+#include "platform/posix/console_message_box.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nmea/checksum.h"
+#include "base/checksum.h"
 #include "tests/transmission/transmission_rig.h"
 
 namespace korvane::testing {
@@ -12,7 +12,7 @@ void expectValidChecksums(const std::vector<std::string>& lines)
     for (const auto& line : lines) {
         auto star = line.rfind('*');
         ASSERT_NE(star, std::string::npos) << line;
-        EXPECT_EQ(nmea::withChecksum(line.substr(0, star)), line);
+        EXPECT_EQ(text::withChecksum(line.substr(0, star)), line);
     }
 }
 

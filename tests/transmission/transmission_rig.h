@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_clock.h"
-#include "platform/fake_file_dialog.h"
-#include "platform/fake_message_box.h"
-#include "platform/fake_random_source.h"
-#include "platform/fake_serial_port.h"
-#include "platform/fake_text_files.h"
-#include "platform/fake_timer.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_dialog.h"
+#include "platform/fake/fake_message_box.h"
+#include "platform/fake/fake_random_source.h"
+#include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_text_files.h"
+#include "platform/fake/fake_timer.h"
+#include "state/window_state.h"
 #include "transmission/transmission.h"
-#include "window/window_state.h"
 
 namespace korvane::testing {
 

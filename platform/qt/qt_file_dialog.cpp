@@ -1,0 +1,32 @@
+#include "platform/qt/qt_file_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace korvane::platform {
+
+void QtFileDialog::showOpen(
+    const std::string& title, const std::string& filter, std::function<void(std::optional<std::string>)> onClosed)
+{
+    auto* dialog = new QFileDialog(parent_.data(), QString::fromStdString(title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!filter.empty())
+        dialog->setNameFilter(QString::fromStdString(filter));
+    dialog->setWindowModality(parent_ ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, onClosed = std::move(onClosed)](int result) mutable {
+        if (!onClosed)
+            return;
+        std::optional<std::string> chosen;
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+            chosen = QFile::encodeName(files.first()).toStdString();
+        auto handler = std::move(onClosed);
+        onClosed = nullptr;
+        handler(chosen);
+    });
+    dialog->open();
+}
+
+} // namespace korvane::platform

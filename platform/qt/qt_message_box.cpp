@@ -1,0 +1,24 @@
+#include "platform/qt/qt_message_box.h"
+
+#include <QMessageBox>
+
+namespace korvane::platform {
+
+void QtMessageBox::showCritical(const std::string& title, const std::string& text, std::function<void()> onClosed)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text),
+        QMessageBox::Ok, parent_.data());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Window modality needs a window to be modal to.
+    box->setWindowModality(parent_ ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(box, &QDialog::finished, box, [onClosed = std::move(onClosed)]() mutable {
+        if (!onClosed)
+            return;
+        auto handler = std::move(onClosed);
+        onClosed = nullptr;
+        handler();
+    });
+    box->open();
+}
+
+} // namespace korvane::platform

@@ -1,0 +1,152 @@
+#include "settings/settings_file.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "base/text_rules.h"
+#include "settings/port_devices.h"
+#include "state/window_state.h"
+
+namespace korvane {
+namespace {
+
+// The title bar is taken as the frame's top 20 pixels; the user can drag the
+// window when 40 × 10 pixels of it show on a screen.
+constexpr double titleBarHeight = 20 * twipsPerPixel;
+constexpr double reachableWidth = 40 * twipsPerPixel;
+constexpr double reachableHeight = 10 * twipsPerPixel;
+
+std::string_view keyOf(std::string_view line)
+{
+    return line.substr(0, std::min<std::size_t>(5, line.size()));
+}
+
+// The number in `length` characters after the five-character key.
+double valueAfterKey(const std::string& line, long length)
+{
+    return text::leadingNumber(text::mid(line, 6, length).value_or(""));
+}
+
+// Place and size are single precision: a value beyond it overflows.
+std::optional<float> twipsValue(const std::string& line)
+{
+    double value = valueAfterKey(line, 6);
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+double overlap(double a, double aLength, double b, double bLength)
+{
+    return std::min(a + aLength, b + bLength) - std::max(a, b);
+}
+
+bool isPortDeviceLine(const std::string& line)
+{
+    return !portDevicesFromLines({ line }).empty();
+}
+
+} // namespace
+
+WindowPlacement centredPlacement(float width, float height, const TwipsRect& screen)
+{
+    WindowPlacement p;
+    p.width = width;
+    p.height = height;
+    p.left = static_cast<float>(screen.left + (screen.width - width) / 2);
+    p.top = static_cast<float>(screen.top + (screen.height - height) / 2);
+    return p;
+}
+
+bool titleBarOnScreen(const WindowPlacement& placement, const std::vector<TwipsRect>& available)
+{
+    double needWidth = std::min<double>(reachableWidth, placement.width);
+    for (const auto& screen : available) {
+        double w = overlap(placement.left, placement.width, screen.left, screen.width);
+        double h = overlap(placement.top, titleBarHeight, screen.top, screen.height);
+        if (w >= needWidth && h >= reachableHeight)
+            return true;
+    }
+    return false;
+}
+
+SettingsRead readSettings(
+    platform::TextFiles& files, const std::string& path, WindowState& state, WindowPlacement& placement)
+{
+    auto reader = files.openForReading(path);
+    if (!reader)
+        return SettingsRead::NoFile;
+    // A read error ends the file like its end does: what came before stays.
+    while (auto line = reader->readLine()) {
+        auto key = keyOf(*line);
+        if (key == "Port=") {
+            state.text4.set(text::strNumberTrimmed(valueAfterKey(*line, 2)));
+            continue;
+        }
+        float* target = key == "TopX=" ? &placement.left
+            : key == "TopY="           ? &placement.top
+            : key == "WinX="           ? &placement.width
+            : key == "WinY="           ? &placement.height
+                                       : nullptr;
+        if (!target)
+            continue;
+        auto value = twipsValue(*line);
+        bool isSize = target == &placement.width || target == &placement.height;
+        if (!value || (isSize && *value <= 0))
+            return SettingsRead::EndedEarly;
+        *target = *value;
+    }
+    return SettingsRead::Complete;
+}
+
+WindowLoad loadWindowSettings(platform::TextFiles& files, const std::string& path, WindowState& state, float width,
+    float height, const ScreenLayout& screens)
+{
+    WindowLoad load;
+    load.placement = centredPlacement(width, height, screens.primary);
+    load.read = readSettings(files, path, state, load.placement);
+    load.placement.width = width;
+    load.placement.height = height;
+    if (!titleBarOnScreen(load.placement, screens.available)) {
+        load.placement = centredPlacement(width, height, screens.primary);
+        load.recentred = true;
+    }
+    return load;
+}
+
+std::vector<std::string> settingsLines(
+    const WindowState& state, const WindowPlacement& placement, const std::vector<std::string>& previousLines)
+{
+    auto twips = [](float v) { return text::strNumberTrimmed(v, text::Precision::Single); };
+    std::vector<std::string> lines {
+        "Port=" + state.text4.get(),
+        "TopX=" + twips(placement.left),
+        "TopY=" + twips(placement.top),
+        "WinX=" + twips(placement.width),
+        "WinY=" + twips(placement.height),
+    };
+    std::copy_if(previousLines.begin(), previousLines.end(), std::back_inserter(lines), isPortDeviceLine);
+    return lines;
+}
+
+std::vector<std::string> readAllLines(platform::TextFiles& files, const std::string& path)
+{
+    std::vector<std::string> lines;
+    if (auto reader = files.openForReading(path))
+        while (auto line = reader->readLine())
+            lines.push_back(std::move(*line));
+    return lines;
+}
+
+bool writeSettings(
+    platform::TextFiles& files, const std::string& path, const WindowState& state, const WindowPlacement& placement)
+{
+    // Read the old file whole (and close it) before replacing it.
+    auto previous = readAllLines(files, path);
+    return files.writeLines(path, settingsLines(state, placement, previous));
+}
+
+} // namespace korvane

@@ -1,0 +1,303 @@
+#include "platform/qt/qt_virtual_serial_port.h"
+
+#include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <thread>
+
+#include "tests/support/qt_test_support.h"
+
+namespace korvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::numberedSentence;
+using testing::readFile;
+using testing::readOnThisThread;
+using testing::readWhileRunning;
+using testing::TempDir;
+
+// A consumer of the terminal, as gpsd or a chart plotter would open it.
+class Consumer {
+public:
+    explicit Consumer(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+    }
+    ~Consumer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Consumer(const Consumer&) = delete;
+    Consumer& operator=(const Consumer&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<VirtualSerialPort> makePort(const std::string& link = {})
+{
+    auto made = VirtualSerialPort::create(link);
+    EXPECT_TRUE(made.error.empty()) << made.error;
+    return std::move(made.port);
+}
+
+TEST(VirtualSerialPortTest, AConsumerOfTheSlaveGetsExactBytesOnARawLine)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->slavePath().rfind("/dev/pts/", 0), 0u) << port->slavePath();
+    EXPECT_FALSE(port->isOpen());
+    ASSERT_TRUE(port->open("the name does not matter"));
+
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    termios tio {};
+    ASSERT_EQ(::tcgetattr(consumer.fd(), &tio), 0);
+    EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B4800));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+    // Input processing would turn CR into LF or echo our sentences back.
+    EXPECT_EQ(tio.c_iflag & (ICRNL | IGNCR | INLCR), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        port->write(numberedSentence(i));
+        expected += numberedSentence(i);
+    }
+    const std::string odd("\r\r\n\x00\n", 5);
+    port->write(odd);
+    expected += odd;
+    // Until the consumer reads, everything counts as pending.
+    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == expected.size(); }))
+        << port->pendingBytes() << " pending of " << expected.size();
+
+    const std::string received = readWhileRunning(consumer.fd(), expected.size());
+    EXPECT_TRUE(received == expected) << testing::firstDifference(received, expected);
+    EXPECT_EQ(port->pendingBytes(), 0u);
+}
+
+// A consumer that stops reading: the backlog shows in pendingBytes(), the
+// port refuses whole writes past its cap instead of growing, and every
+// accepted sentence reaches the consumer once it reads again, even when the
+// port is closed at that moment.
+TEST(VirtualSerialPortTest, AStalledConsumerShowsAsPendingBytesWithBoundedMemory)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+
+    std::string accepted;
+    std::size_t mostPending = 0;
+    int written = 0;
+    for (; written < 100000 && port->refusedWrites() < 10; ++written) {
+        const std::size_t refusedBefore = port->refusedWrites();
+        port->write(numberedSentence(written));
+        if (port->refusedWrites() == refusedBefore)
+            accepted += numberedSentence(written);
+        mostPending = std::max(mostPending, port->pendingBytes());
+        if (written % 16 == 0)
+            QTest::qWait(1);
+    }
+    const std::size_t sentenceSize = numberedSentence(0).size();
+    EXPECT_EQ(port->refusedWrites(), 10u);
+    EXPECT_EQ(port->refusedBytes(), 10 * sentenceSize);
+    EXPECT_GE(mostPending, VirtualSerialPort::kBufferCap);
+    // Our buffer plus the most a terminal's input queue shows as unread.
+    EXPECT_LE(mostPending, VirtualSerialPort::kBufferCap + sentenceSize + 4096);
+
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    std::string received;
+    std::thread reader([&] { received = readOnThisThread(consumer.fd(), accepted.size(), std::chrono::seconds(5)); });
+    port->close();
+    reader.join();
+
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_TRUE(received == accepted) << testing::firstDifference(received, accepted);
+}
+
+// Nobody has the terminal open: like a line with nothing plugged in, what
+// waits unread is dropped after a while, so the sender is not held back for
+// ever and a consumer that comes later starts with fresh sentences.
+TEST(VirtualSerialPortTest, WhatNobodyReadsIsDroppedSoALateConsumerGetsFreshSentences)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    const std::string stale = numberedSentence(1) + numberedSentence(2);
+    port->write(stale);
+    // The terminal hands bytes over a moment after the write.
+    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == stale.size(); }));
+
+    EXPECT_TRUE(testing::waitFor(
+        [&] { return port->pendingBytes() == 0; }, VirtualSerialPort::kUnreadDropAfter + std::chrono::seconds(2)));
+
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    const std::string fresh = numberedSentence(3);
+    port->write(fresh);
+    std::string received;
+    EXPECT_TRUE(testing::waitFor([&] {
+        testing::drainInto(consumer.fd(), received);
+        return received.size() >= fresh.size();
+    }));
+    EXPECT_EQ(received, fresh);
+}
+
+// A consumer that keeps reading, however slowly, loses nothing.
+TEST(VirtualSerialPortTest, ASlowButReadingConsumerLosesNothing)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+
+    std::string sent;
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + VirtualSerialPort::kUnreadDropAfter * 2;
+    for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        // Two sentences written for every one read: the backlog only grows.
+        sent += numberedSentence(2 * n) + numberedSentence(2 * n + 1);
+        port->write(numberedSentence(2 * n) + numberedSentence(2 * n + 1));
+        port->pendingBytes();
+        char chunk[64];
+        const ssize_t got = ::read(consumer.fd(), chunk, numberedSentence(0).size());
+        if (got > 0)
+            received.append(chunk, static_cast<std::size_t>(got));
+        QTest::qWait(20);
+    }
+    EXPECT_GT(port->pendingBytes(), 0u);
+    EXPECT_TRUE(testing::waitFor([&] {
+        testing::drainInto(consumer.fd(), received);
+        return received.size() >= sent.size();
+    }));
+    EXPECT_TRUE(received == sent) << testing::firstDifference(received, sent);
+}
+
+TEST(VirtualSerialPortTest, CloseStopsWritingButTheTerminalLivesForTheNextOpen)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    port->write(numberedSentence(1));
+    port->close();
+    EXPECT_FALSE(port->isOpen());
+    port->write(numberedSentence(2));
+    EXPECT_EQ(port->refusedWrites(), 1u);
+
+    ASSERT_TRUE(port->open({}));
+    port->write(numberedSentence(3));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    const std::string expected = numberedSentence(1) + numberedSentence(3);
+    EXPECT_EQ(readWhileRunning(consumer.fd(), expected.size()), expected);
+}
+
+TEST(VirtualSerialPortTest, WhatAConsumerSendsIsDiscardedSoItNeverBlocks)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+
+    // Far more than a terminal buffers: only taken if the port keeps reading.
+    const std::string probe(1024, '?');
+    std::size_t sent = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent < 512 * 1024 && std::chrono::steady_clock::now() < giveUp) {
+        const ssize_t n = ::write(consumer.fd(), probe.data(), probe.size());
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else
+            QTest::qWait(1);
+    }
+    EXPECT_GE(sent, 512u * 1024u);
+
+    port->write(numberedSentence(7));
+    EXPECT_EQ(readWhileRunning(consumer.fd(), numberedSentence(7).size()), numberedSentence(7));
+}
+
+// What may already be at the link's path, and whether it may be replaced.
+struct LinkCase {
+    const char* name;
+    std::function<void(const std::string& link, const TempDir& dir)> prepare;
+    bool replaced;
+};
+
+// The case's name stands for it in test listings.
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VirtualSerialPortLinkTest : public ::testing::TestWithParam<LinkCase> { };
+
+TEST_P(VirtualSerialPortLinkTest, MakesItsLinkOnlyWhereNothingElseWouldBeLost)
+{
+    TempDir dir;
+    const std::string link = dir.file("gps0");
+    GetParam().prepare(link, dir);
+    const auto before = fs::symlink_status(link).type();
+    const std::string targetBefore = fs::is_symlink(fs::symlink_status(link)) ? fs::read_symlink(link).string() : "";
+    const std::string contentBefore = fs::is_regular_file(fs::symlink_status(link)) ? readFile(link) : "";
+
+    auto made = VirtualSerialPort::create(link);
+
+    if (!GetParam().replaced) {
+        EXPECT_EQ(made.port, nullptr);
+        EXPECT_NE(made.error.find(link), std::string::npos) << made.error;
+        EXPECT_EQ(fs::symlink_status(link).type(), before);
+        if (fs::is_symlink(fs::symlink_status(link))) {
+            EXPECT_EQ(fs::read_symlink(link).string(), targetBefore);
+        }
+        if (fs::is_regular_file(fs::symlink_status(link))) {
+            EXPECT_EQ(readFile(link), contentBefore);
+        }
+        return;
+    }
+    ASSERT_TRUE(made.port) << made.error;
+    EXPECT_EQ(made.port->linkPath(), link);
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link).string(), made.port->slavePath());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "stray files left";
+    made.port.reset();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatIsThere, VirtualSerialPortLinkTest,
+    ::testing::Values(LinkCase { "Nothing", [](const std::string&, const TempDir&) {}, true },
+        LinkCase { "StaleTerminalLink",
+            [](const std::string& link, const TempDir&) { fs::create_symlink("/dev/pts/4711", link); }, true },
+        LinkCase { "RegularFile",
+            [](const std::string& link, const TempDir&) { testing::writeFile(link, "keep me\n"); }, false },
+        LinkCase { "LinkElsewhere",
+            [](const std::string& link, const TempDir& dir) {
+                testing::writeFile(dir.file("data"), "keep me\n");
+                fs::create_symlink(dir.file("data"), link);
+            },
+            false },
+        LinkCase { "Directory", [](const std::string& link, const TempDir&) { fs::create_directory(link); }, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VirtualSerialPortTest, LeavesALinkAloneThatSomeoneElseHasReplaced)
+{
+    TempDir dir;
+    const std::string link = dir.file("gps0");
+    auto port = makePort(link);
+    ASSERT_TRUE(port);
+    fs::remove(link);
+    testing::writeFile(link, "not ours\n");
+    port.reset();
+    EXPECT_EQ(readFile(link), "not ours\n");
+}
+
+} // namespace
+} // namespace korvane::platform

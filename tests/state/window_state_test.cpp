@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "state/port_pair.h"
+#include "state/window_state.h"
+
+using korvane::Control;
+using korvane::WindowState;
+
+namespace {
+
+TEST(WindowState, StartsWithTheWindowsInitialValues)
+{
+    WindowState s;
+    EXPECT_EQ(s.text2.get(), "N5352.082");
+    EXPECT_EQ(s.text3.get(), "E01043.120");
+    EXPECT_EQ(s.hScroll1.value(), 179);
+    EXPECT_EQ(s.vScroll1.value(), 220);
+    EXPECT_EQ(s.vScroll2.value(), 8);
+    EXPECT_EQ(s.hScroll2.value(), 1);
+    EXPECT_EQ(s.vScroll3.value(), 0);
+    EXPECT_EQ(s.text4.get(), "1");
+    EXPECT_EQ(s.vScroll4.value(), 15);
+    EXPECT_EQ(s.text5.get(), "500");
+    EXPECT_EQ(s.caption.get(), "lumatrek - Korvane");
+    EXPECT_EQ(s.text1.get(), "GPS Daten");
+    EXPECT_TRUE(s.command2Visible);
+    EXPECT_FALSE(s.command4Visible);
+    EXPECT_FALSE(s.label1Visible);
+    EXPECT_EQ(s.lastGgaTime, "");
+}
+
+TEST(WindowState, ScrollBarOutsideItsRangeFailsAndKeepsItsValue)
+{
+    WindowState s;
+    std::vector<Control> heard;
+    s.subscribe([&](Control c) { heard.push_back(c); });
+    EXPECT_FALSE(s.vScroll3.set(201));
+    EXPECT_FALSE(s.vScroll3.set(-201));
+    EXPECT_FALSE(s.hScroll1.set(-1));
+    EXPECT_EQ(s.vScroll3.value(), 0);
+    EXPECT_TRUE(s.vScroll3.set(0)); // its own value: no notification
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(s.vScroll3.set(-200));
+    EXPECT_EQ(heard, std::vector<Control> { Control::VScroll3 });
+}
+
+TEST(PortPair, FieldAndArrowsKeepEachOtherInStep)
+{
+    WindowState s;
+    s.text4.set("7");
+    EXPECT_EQ(s.vScroll4.value(), 9);
+    s.vScroll4.set(s.vScroll4.value() - 1); // upper arrow
+    EXPECT_EQ(s.text4.get(), "8");
+    s.vScroll4.set(1);
+    EXPECT_EQ(s.text4.get(), "15");
+    s.vScroll4.set(15);
+    EXPECT_EQ(s.text4.get(), "1");
+    s.text4.set("2.5"); // 16 - 2.5 = 13.5 rounds to 14, which writes "2" back
+    EXPECT_EQ(s.vScroll4.value(), 14);
+    EXPECT_EQ(s.text4.get(), "2");
+}
+
+TEST(PortPair, AnEntryThatIsNoPortLeavesTheArrowsWhereTheyAre)
+{
+    for (const char* entry : { "", "0", "16", "abc", "99999999" }) {
+        WindowState s;
+        s.text4.set("4");
+        s.text4.set(entry);
+        EXPECT_EQ(s.vScroll4.value(), 12) << '"' << entry << '"';
+        EXPECT_EQ(s.text4.get(), entry);
+    }
+}
+
+TEST(PortPair, OnlyWholeNumbersFromOneToFifteenArePorts)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        { "1", 1 },
+        { "15", 15 },
+        { " 3 ", 3 },
+        { "0", std::nullopt },
+        { "16", std::nullopt },
+        { "", std::nullopt },
+        { "2.5", std::nullopt },
+        { "3a", std::nullopt },
+        { "-1", std::nullopt },
+        { "007", 7 },
+        { "3.0", 3 },
+        { "+3", 3 },
+        { "3.", 3 },
+        { ".", std::nullopt },
+        { "+", std::nullopt },
+        { "3.01", std::nullopt },
+        { "1 5", std::nullopt },
+        { "9999999999", std::nullopt },
+    };
+    for (const auto& [entry, port] : cases)
+        EXPECT_EQ(korvane::portNumberFromEntry(entry), port) << '"' << entry << '"';
+}
+
+TEST(WindowState, LogKeepsTheNewest800Characters)
+{
+    WindowState s;
+    s.text1.set(std::string(800, 'o'));
+    std::string line = std::string(70, 's') + "\r\n";
+    s.prependToLog(line);
+    EXPECT_EQ(s.text1.get().size(), 800u);
+    EXPECT_EQ(s.text1.get(), line + std::string(728, 'o'));
+}
+
+} // namespace

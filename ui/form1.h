@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "state/window_state.h"
+#include "ui/form1_controls.h"
+
+namespace korvane {
+class Transmission;
+namespace platform {
+class TextFiles;
+}
+} // namespace korvane
+
+namespace korvane {
+
+// The main window. It shows the window state and forwards the user's doing to
+// it and to the transmission; it decides nothing itself.
+//
+// Window load happens in the constructor: the window is centred and the
+// settings file applied. Window unload (Quit or the close box) ends the
+// transmission, writes the settings file and raises unloaded(), upon which
+// the program ends.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Repaints of the log and the caption are gathered and done at most this
+    // often, so that a fast transmission cannot keep the window busy.
+    static constexpr int displayRefreshMs = 25;
+
+    Form1(WindowState& state, Transmission& transmission, platform::TextFiles& files,
+        std::string settingsPath = "Korvane.ini", QWidget* parent = nullptr);
+    ~Form1() override;
+
+public slots:
+    // "Beenden": ends the transmission (the port writes out what it holds and
+    // closes, the file closes), saves the settings, closes the window.
+    void quit();
+
+signals:
+    // The window is unloaded and its settings are saved: end the program.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void loadSettings();
+    void unload();
+    void connectControls();
+    void mirror(Control changed);
+    void refreshDisplay();
+    void showPortEntry();
+
+    WindowState& state_;
+    Transmission& transmission_;
+    platform::TextFiles& files_;
+    std::string settingsPath_;
+    widgets::Form1Controls controls_;
+    QPixmap background_;
+    QTimer displayRefresh_;
+    bool logPending_ = false;
+    bool captionPending_ = false;
+    bool unloaded_ = false;
+    int subscription_ = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,145 @@
+#include "ui/form1_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <optional>
+
+#include "state/window_state.h"
+#include "ui/qt_text.h"
+#include "ui/twips.h"
+
+namespace korvane::widgets {
+namespace {
+
+const QColor silver(0xC0, 0xC0, 0xC0);
+
+QPushButton* button(QWidget& form, const char* name, const char* caption, QRect place)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), &form);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(place);
+    return b;
+}
+
+QLineEdit* textField(QWidget& form, const char* name, const std::string& text, QRect place)
+{
+    auto* t = new QLineEdit(qtText(text), &form);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setGeometry(place);
+    // The fields are only 19 pixels high: the default margins would hide the
+    // text.
+    t->setTextMargins(0, 0, 0, 0);
+    return t;
+}
+
+QScrollBar* scrollBar(QWidget& form, const char* name, Qt::Orientation orientation, const ScrollBar& value, QRect place)
+{
+    // Vertical bars have their minimum at the top, as Qt's do.
+    auto* s = new QScrollBar(orientation, &form);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(value.min(), value.max());
+    s->setSingleStep(1);
+    s->setPageStep(value.largeStep());
+    s->setValue(value.value());
+    s->setGeometry(place);
+    return s;
+}
+
+// Labels draw no background, so the picture shows through; their text
+// starts at the top, as a label's does.
+QLabel* label(QWidget& form, const char* name, const std::string& caption, QRect place,
+    Qt::Alignment horizontal = Qt::AlignLeft, std::optional<QColor> colour = std::nullopt)
+{
+    auto* l = new QLabel(qtText(caption), &form);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(place);
+    l->setAlignment(horizontal | Qt::AlignTop);
+    l->setAutoFillBackground(false);
+    if (colour) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, *colour);
+        l->setPalette(p);
+    }
+    return l;
+}
+
+} // namespace
+
+Form1Controls createForm1Controls(QWidget& form, const WindowState& state)
+{
+    Form1Controls c;
+    // Created in the order they stack: a later control lies above.
+    c.command1 = button(form, "Command1", "Datei laden", rectFromTwips(180, 135, 1095, 465));
+
+    c.label1 = label(form, "Label1", state.label1, rectFromTwips(1395, 135, 4515, 195), Qt::AlignLeft, silver);
+    QFont bold = form.font();
+    bold.setBold(true);
+    c.label1->setFont(bold);
+    c.label1->setWordWrap(true);
+    c.label1->setVisible(state.label1Visible);
+
+    c.label7
+        = label(form, "Label7", state.label7, rectFromTwips(4455, 450, 960, 240), Qt::AlignHCenter, QColor(0xFF, 0, 0));
+    c.label5
+        = label(form, "Label5", state.label5, rectFromTwips(1935, 495, 735, 240), Qt::AlignRight, QColor(Qt::white));
+    c.label3
+        = label(form, "Label3", state.label3, rectFromTwips(2925, 495, 645, 195), Qt::AlignRight, QColor(Qt::white));
+    c.label2 = label(
+        form, "Label2", state.label2, rectFromTwips(6300, 495, 825, 240), Qt::AlignRight, QColor(0xFF, 0xFF, 0));
+    c.text2 = textField(form, "Text2", state.text2, rectFromTwips(180, 720, 1050, 285));
+    c.vScroll3 = scrollBar(form, "VScroll3", Qt::Vertical, state.vScroll3, rectFromTwips(2250, 720, 285, 1185));
+    c.vScroll2 = scrollBar(form, "VScroll2", Qt::Vertical, state.vScroll2, rectFromTwips(3105, 720, 285, 1185));
+    c.label4
+        = label(form, "Label4", state.label4, rectFromTwips(3960, 720, 1950, 195), Qt::AlignHCenter, QColor(Qt::white));
+    c.vScroll1 = scrollBar(form, "VScroll1", Qt::Vertical, state.vScroll1, rectFromTwips(6525, 720, 285, 1185));
+    c.hScroll1 = scrollBar(form, "HScroll1", Qt::Horizontal, state.hScroll1, rectFromTwips(3645, 990, 2580, 285));
+    c.text3 = textField(form, "Text3", state.text3, rectFromTwips(180, 1125, 1050, 285));
+    c.label6 = label(
+        form, "Label6", state.label6, rectFromTwips(4005, 1350, 1905, 240), Qt::AlignHCenter, QColor(0, 0xFF, 0xFF));
+    c.hScroll2 = scrollBar(form, "HScroll2", Qt::Horizontal, state.hScroll2, rectFromTwips(4005, 1620, 1905, 285));
+    c.label9 = label(form, "Label9", "ms/Data", rectFromTwips(180, 1935, 690, 240));
+    c.text5 = textField(form, "Text5", state.text5, rectFromTwips(900, 1935, 555, 285));
+
+    c.text1 = new QPlainTextEdit(logText(state.text1), &form);
+    c.text1->setObjectName(QStringLiteral("Text1"));
+    c.text1->setGeometry(rectFromTwips(1530, 2115, 5910, 1635));
+    c.text1->setReadOnly(true);
+    c.text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette logColours = c.text1->palette();
+    logColours.setColor(QPalette::Base, silver);
+    c.text1->setPalette(logColours);
+
+    c.label8 = label(form, "Label8", "COM-Port", rectFromTwips(180, 2250, 780, 195), Qt::AlignLeft, QColor(Qt::black));
+    c.text4 = textField(form, "Text4", state.text4, rectFromTwips(900, 2205, 285, 285));
+    c.vScroll4 = scrollBar(form, "VScroll4", Qt::Vertical, state.vScroll4, rectFromTwips(1215, 2205, 240, 285));
+    c.command2 = button(form, "Command2", "Senden", rectFromTwips(180, 2610, 1095, 420));
+    c.command4 = button(form, "Command4", "Stop", rectFromTwips(180, 2610, 1095, 420));
+    c.command2->setVisible(state.command2Visible);
+    c.command4->setVisible(state.command4Visible);
+    c.command3 = button(form, "Command3", "Beenden", rectFromTwips(180, 3150, 1095, 420));
+
+    // Below the log, right-aligned, where nothing else lies.
+    c.overloadNotice = label(form, "OverloadNotice", "Leitung überlastet", rectFromTwips(1530, 3795, 5910, 240),
+        Qt::AlignRight, QColor(0xFF, 0xA5, 0x00));
+    c.overloadNotice->setToolTip(QString::fromUtf8(
+        "Die Leitung nimmt nicht alles auf, was gesendet werden soll: ganze Sätze werden zurückgehalten."));
+    c.overloadNotice->setVisible(state.lineOverloaded);
+
+    for (auto* bar : { c.vScroll1, c.vScroll2, c.vScroll3, c.hScroll1, c.hScroll2 })
+        bar->setEnabled(state.simulationScrollBarsEnabled);
+    fitFileLabel(*c.label1);
+    return c;
+}
+
+void fitFileLabel(QLabel& label1)
+{
+    const int designHeight = rectFromTwips(1395, 135, 4515, 195).height();
+    label1.resize(label1.width(), std::max(designHeight, label1.heightForWidth(label1.width())));
+}
+
+} // namespace korvane::widgets
