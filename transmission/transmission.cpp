@@ -294,9 +294,14 @@ void Transmission::Impl::deliverCurrentSentence(unsigned s)
     state.lineOverloaded.set(false);
     const std::string sentence = state.currentSentence;
     const std::string line = text::framed(sentence);
-    parts.port.write(line);
+    const bool accepted = parts.port.write(line);
     if (!alive(s))
         return; // the write failed; the failure ends the transmission
+    if (!accepted) {
+        // Refused whole: nothing of it is on the line, so nothing is logged.
+        state.lineOverloaded.set(true);
+        return;
+    }
     state.prependToLog(line);
     if (owner.onSent)
         owner.onSent(sentence);
@@ -387,9 +392,12 @@ void Transmission::loadFile()
     });
 }
 
-void Transmission::quit()
+void Transmission::quit(std::function<void()> closed)
 {
     impl_->quit();
+    // The port closes synchronously today: it has drained by now.
+    if (closed)
+        closed();
 }
 
 bool Transmission::running() const

@@ -63,8 +63,10 @@ public:
     void loadFile(); // "Datei laden"
     // "Beenden" and the close box: stops the timer, writes out what the port
     // holds and closes port and file. Shows nothing and raises no onFinished;
-    // the caller saves the settings and ends the program. Idempotent.
-    void quit();
+    // the caller saves the settings and ends the program once `closed` is
+    // called (after the port has drained, about a second at most; possibly
+    // before quit() returns). Idempotent.
+    void quit(std::function<void()> closed = {});
 
     // From Send until the window is idle again (an error message still on
     // screen counts as running).

@@ -25,10 +25,13 @@ public:
         return true;
     }
     bool isOpen() const override { return open_; }
-    void write(std::string_view bytes) override
+    bool write(std::string_view bytes) override
     {
+        if (!open_ || refuseWrites)
+            return false;
         written += bytes;
         pending += bytes.size();
+        return true;
     }
     std::size_t pendingBytes() const override { return pending; }
     void close() override
@@ -38,6 +41,8 @@ public:
         open_ = false;
         // A clean close writes out what was pending.
         pending = 0;
+        if (onClosed)
+            onClosed();
     }
 
     // Simulates the device going away under an open port.
@@ -55,6 +60,8 @@ public:
     std::string openDevice;
     std::string written;
     std::size_t pending = 0;
+    // The port is full: every write is refused whole.
+    bool refuseWrites = false;
     int openCalls = 0;
     int closeCalls = 0;
 

@@ -57,22 +57,23 @@ bool QtSerialPort::isOpen() const
     return port_->isOpen() && !failing_;
 }
 
-void QtSerialPort::write(std::string_view bytes)
+bool QtSerialPort::write(std::string_view bytes)
 {
     if (bytes.empty())
-        return;
+        return true;
     if (!isOpen() || static_cast<std::size_t>(port_->bytesToWrite()) >= kQueueCap) {
         ++refusedWrites_;
         refusedBytes_ += bytes.size();
-        return;
+        return false;
     }
     const bool wasIdle = port_->bytesToWrite() == 0;
     if (port_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
         fail("Auf " + device_ + " kann nicht geschrieben werden: " + port_->errorString().toStdString());
-        return;
+        return false;
     }
     if (wasIdle)
         stallTimer_.start();
+    return true;
 }
 
 std::size_t QtSerialPort::pendingBytes() const
@@ -105,6 +106,8 @@ void QtSerialPort::close()
     failing_ = false;
     stallTimer_.stop();
     closeDevice();
+    if (onClosed)
+        onClosed();
 }
 
 void QtSerialPort::setStallTimeout(std::chrono::milliseconds timeout)

@@ -36,7 +36,7 @@ public:
 
     bool open(const std::string& device) override;
     bool isOpen() const override;
-    void write(std::string_view bytes) override;
+    bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
     void close() override;
 

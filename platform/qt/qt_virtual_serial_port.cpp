@@ -141,19 +141,20 @@ bool VirtualSerialPort::open(const std::string&)
     return true;
 }
 
-void VirtualSerialPort::write(std::string_view bytes)
+bool VirtualSerialPort::write(std::string_view bytes)
 {
     if (bytes.empty())
-        return;
+        return true;
     if (!open_ || buffer_.size() >= kBufferCap) {
         ++refusedWrites_;
         refusedBytes_ += bytes.size();
-        return;
+        return false;
     }
     dropWhatNobodyReads();
     buffer_.append(bytes);
     if (flush() && !buffer_.empty())
         writable_->setEnabled(true);
+    return true;
 }
 
 std::size_t VirtualSerialPort::pendingBytes() const
@@ -205,6 +206,8 @@ void VirtualSerialPort::close()
     buffer_.clear();
     writable_->setEnabled(false);
     open_ = false;
+    if (onClosed)
+        onClosed();
 }
 
 // Writes what the terminal takes now. False when the terminal has failed.

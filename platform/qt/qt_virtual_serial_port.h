@@ -54,7 +54,7 @@ public:
     // The device name is ignored: there is only this terminal.
     bool open(const std::string& device) override;
     bool isOpen() const override { return open_; }
-    void write(std::string_view bytes) override;
+    bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
     // Flushes what the terminal takes within kCloseDeadline, then refuses
     // writes until the next open(). The terminal itself lives on.

@@ -22,11 +22,14 @@ namespace korvane::testing {
 // real port may report a refused write before write() returns.
 class SerialPortFailingOnWrite : public platform::FakeSerialPort {
 public:
-    void write(std::string_view bytes) override
+    bool write(std::string_view bytes) override
     {
-        platform::FakeSerialPort::write(bytes);
-        if (++writes == failOnWrite)
+        const bool accepted = platform::FakeSerialPort::write(bytes);
+        if (++writes == failOnWrite) {
             fail("write refused");
+            return false;
+        }
+        return accepted;
     }
     int failOnWrite = 0; // 0: never
     int writes = 0;
