@@ -19,28 +19,12 @@ void portPairScrollChanged(WindowState& state)
 
 std::optional<int> portNumberFromEntry(std::string_view entry)
 {
-    auto first = entry.find_first_not_of(' ');
-    if (first == std::string_view::npos)
+    // Read as the spin arrows read it, so that the field, its arrows and the
+    // port opened always agree: "3a" and "3," name port 3, "2.5" port 2.
+    auto rounded = text::roundHalfEven16(text::leadingNumber(entry));
+    if (!rounded || *rounded < 1 || *rounded > 15)
         return std::nullopt;
-    entry = entry.substr(first, entry.find_last_not_of(' ') - first + 1);
-    // The whole entry must be a number, as the spin arrows read it ("3",
-    // "+3", "03", "3.0"), and a whole one: "3a" or "2.5" name no port.
-    if (entry.front() == '+')
-        entry.remove_prefix(1);
-    auto point = entry.find('.');
-    std::string_view digits = entry.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : entry.substr(point + 1);
-    if (digits.empty() || digits.size() > 9 || fraction.find_first_not_of('0') != std::string_view::npos)
-        return std::nullopt;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    if (n < 1 || n > 15)
-        return std::nullopt;
-    return n;
+    return *rounded;
 }
 
 } // namespace korvane

@@ -16,8 +16,9 @@ void portPairTextChanged(WindowState& state);
 // VScroll4 changed: Text4 = 16 - value, as a number without a leading blank.
 void portPairScrollChanged(WindowState& state);
 
-// The port named by a port entry: only a whole number from 1 to 15 is a
-// port ("3", "+3", "03", "3.0"; blanks around it allowed).
+// The port named by a port entry: its leading number rounded half to even
+// ("3a" -> 3, "2.5" -> 2, "3.5" -> 4); nothing when that is not 1 to 15
+// ("", "abc", "0", "16"), which takes the port error path.
 std::optional<int> portNumberFromEntry(std::string_view entry);
 
 } // namespace korvane

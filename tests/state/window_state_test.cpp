@@ -73,30 +73,51 @@ TEST(PortPair, AnEntryThatIsNoPortLeavesTheArrowsWhereTheyAre)
     }
 }
 
-TEST(PortPair, OnlyWholeNumbersFromOneToFifteenArePorts)
+// An entry names the port its leading number rounds to (half to even); one
+// that rounds outside 1 to 15 names none and takes the port error path.
+TEST(PortPair, AnEntryNamesThePortItsLeadingNumberRoundsTo)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        { "1", 1 },
-        { "15", 15 },
-        { " 3 ", 3 },
+        { "3", 3 },
+        { "3a", 3 },
+        { "3,", 3 },
+        { "2.5", 2 },
+        { "3.5", 4 },
         { "0", std::nullopt },
         { "16", std::nullopt },
         { "", std::nullopt },
-        { "2.5", std::nullopt },
-        { "3a", std::nullopt },
-        { "-1", std::nullopt },
-        { "007", 7 },
-        { "3.0", 3 },
+        { "abc", std::nullopt },
+        { "1", 1 },
+        { "15", 15 },
+        { " 3 ", 3 },
         { "+3", 3 },
-        { "3.", 3 },
+        { "007", 7 },
+        { "1 5", 1 },
+        { "0.5", std::nullopt },
+        { "0.6", 1 },
+        { "14.5", 14 },
+        { "15.5", std::nullopt },
+        { "-1", std::nullopt },
+        { "1E1", 10 },
         { ".", std::nullopt },
-        { "+", std::nullopt },
-        { "3.01", std::nullopt },
-        { "1 5", std::nullopt },
         { "9999999999", std::nullopt },
     };
     for (const auto& [entry, port] : cases)
         EXPECT_EQ(korvane::portNumberFromEntry(entry), port) << '"' << entry << '"';
+}
+
+// Whatever the field holds, the arrows stand where the port it names puts
+// them, so the number shown and the port opened never disagree.
+TEST(PortPair, TheArrowsAgreeWithThePortAnEntryNames)
+{
+    for (const char* entry : { "3a", "3,", "2.5", "3.5", "14.5", "0.6" }) {
+        WindowState s;
+        s.text4.set(entry);
+        auto port = korvane::portNumberFromEntry(entry);
+        ASSERT_TRUE(port) << '"' << entry << '"';
+        EXPECT_EQ(16 - s.vScroll4.value(), *port) << '"' << entry << '"';
+        EXPECT_EQ(korvane::portNumberFromEntry(s.text4.get()), port) << '"' << entry << '"';
+    }
 }
 
 TEST(WindowState, LogKeepsTheNewest800Characters)

@@ -6,7 +6,7 @@
 namespace korvane::testing {
 namespace {
 
-TEST(PortEntry, OnlyAWholeNumberFrom1To15OpensAPort)
+TEST(PortEntry, TheLeadingNumberRoundedHalfToEvenNamesThePort)
 {
     struct Case {
         const char* before; // an entry typed first, so the spin arrows leave the next one alone
@@ -23,8 +23,8 @@ TEST(PortEntry, OnlyAWholeNumberFrom1To15OpensAPort)
         { "", "-1", 0 },
         { "", "abc", 0 },
         { "", "", 0 },
-        { "2", "2.5", 0 },
-        { "12", "12a", 0 },
+        { "2", "2.5", 2 },
+        { "12", "12a", 12 },
         { "", "100", 0 },
     };
     for (const auto& c : cases) {
