@@ -41,6 +41,9 @@ int runWindow(int argc, char** argv, const Options& options)
     transmission.setCountLimit(options.count);
 
     Form1 form(state, transmission, files, settingsFileName);
+    // The port error and the file dialog are modal to the window, over it.
+    messages.setParentWindow(&form);
+    fileDialog.setParentWindow(&form);
     // The command line speaks after the settings file, as a user would.
     applyOptions(options, state);
     QObject::connect(&form, &Form1::unloaded, &application, [] { QApplication::exit(0); });

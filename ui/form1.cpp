@@ -293,7 +293,8 @@ void Form1::refreshDisplay()
     logPending_ = captionPending_ = false;
 }
 
-// An entry that is not a port shows in red; Send would refuse it.
+// Red marks exactly the entries that name no port, read by the same rule
+// Send reads them by: those take the port error path.
 void Form1::showPortEntry()
 {
     QPalette colours = controls_.text4->palette();

@@ -8,7 +8,14 @@ namespace korvane::platform {
 void QtFileDialog::showOpen(
     const std::string& title, const std::string& filter, std::function<void(std::optional<std::string>)> onClosed)
 {
+    // One that has answered is hidden, though not yet deleted.
+    if (open_ && open_->isVisible()) {
+        open_->raise();
+        open_->activateWindow();
+        return;
+    }
     auto* dialog = new QFileDialog(parent_.data(), QString::fromStdString(title));
+    open_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -293,6 +293,48 @@ TEST_F(Form1Test, PortFieldAndSpinArrowsFollowEachOther)
     EXPECT_EQ(field->palette().color(QPalette::Text), normal);
 }
 
+// Typed into the port field, each entry either opens the port its leading
+// number rounds to (half to even) or takes the port error path; the field is
+// red for exactly the latter.
+TEST_F(Form1Test, APortEntryOpensItsPortOrTakesThePortErrorPathAndOnlyThatShowsRed)
+{
+    struct Case {
+        const char* typed;
+        int port; // 0: the port error path
+    };
+    const Case cases[] = { { "3", 3 }, { "3a", 3 }, { "3,", 3 }, { "2.5", 2 }, { "3.5", 4 }, { "0", 0 }, { "16", 0 },
+        { "", 0 }, { "abc", 0 } };
+    open();
+    auto* field = find<QLineEdit>("Text4");
+    const QColor normal = field->palette().color(QPalette::Text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Text4 \"") + c.typed + "\"");
+        field->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(field, c.typed);
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        const QColor shown = field->palette().color(QPalette::Text);
+        const int shownBefore = messages.shown;
+        port.openDevice.clear();
+
+        QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
+
+        if (c.port) {
+            EXPECT_EQ(port.openDevice, "/dev/fake" + std::to_string(c.port));
+            EXPECT_EQ(messages.shown, shownBefore);
+            EXPECT_EQ(shown, normal);
+            QTest::mouseClick(find<QPushButton>("Command4"), Qt::LeftButton);
+            tick();
+        } else {
+            EXPECT_EQ(port.openDevice, "");
+            EXPECT_EQ(messages.shown, shownBefore + 1);
+            EXPECT_EQ(shown, QColor(0xFF, 0, 0));
+        }
+        ASSERT_FALSE(transmission.running());
+    }
+}
+
 TEST_F(Form1Test, AChosenFileDisablesTheFiveSimulationBarsAndShowsItsPath)
 {
     open();

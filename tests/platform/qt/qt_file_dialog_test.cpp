@@ -86,5 +86,34 @@ TEST(QtFileDialogTest, CancellingGivesNothing)
     EXPECT_FALSE(answer.path);
 }
 
+TEST(QtFileDialogTest, AskedAgainWhileOpenKeepsTheOneDialogAndOpensAnewOnceItAnswered)
+{
+    QWidget window;
+    window.show();
+    QtFileDialog dialogs(&window);
+    Answer first;
+    Answer second;
+
+    QPointer<QFileDialog> dialog = showDialog(window, dialogs, first);
+    ASSERT_TRUE(dialog);
+    showDialog(window, dialogs, second);
+    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
+
+    dialog->reject();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0) << "only the dialog on screen answers";
+
+    // Answered, though perhaps not deleted yet: the next request gets its own.
+    Answer third;
+    showDialog(window, dialogs, third);
+    QList<QFileDialog*> visible;
+    for (auto* d : window.findChildren<QFileDialog*>())
+        if (d->isVisible())
+            visible.push_back(d);
+    ASSERT_EQ(visible.size(), 1);
+    visible.front()->reject();
+    EXPECT_EQ(third.calls, 1);
+}
+
 } // namespace
 } // namespace korvane::platform
