@@ -15,6 +15,7 @@
 #include "settings/settings_file.h"
 #include "state/port_pair.h"
 #include "transmission/transmission.h"
+#include "ui/caption_label.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
 
@@ -241,8 +242,7 @@ void Form1::mirror(Control changed)
         setBarQuietly(c.vScroll4, state_.vScroll4.value());
         return;
     case Control::Label1:
-        label(c.label1, state_.label1);
-        widgets::fitFileLabel(*c.label1);
+        c.label1->setElidedText(widgets::qtText(state_.label1));
         return;
     case Control::Label2:
         label(c.label2, state_.label2);

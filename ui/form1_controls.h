@@ -1,6 +1,5 @@
 #pragma once
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -12,6 +11,8 @@ class WindowState;
 }
 
 namespace korvane::widgets {
+
+class CaptionLabel;
 
 // The controls of the main window, each named as the window's logic names
 // it (also as its object name, so tests and tools can find it).
@@ -31,24 +32,21 @@ struct Form1Controls {
     QScrollBar* vScroll2 = nullptr; // satellites
     QScrollBar* vScroll3 = nullptr; // altitude
     QScrollBar* vScroll4 = nullptr; // spin arrows of the port number
-    QLabel* label1 = nullptr; // the chosen file
-    QLabel* label2 = nullptr; // speed
-    QLabel* label3 = nullptr; // satellites
-    QLabel* label4 = nullptr; // course
-    QLabel* label5 = nullptr; // altitude
-    QLabel* label6 = nullptr; // reception
-    QLabel* label7 = nullptr; // time
-    QLabel* label8 = nullptr; // "COM-Port"
-    QLabel* label9 = nullptr; // "ms/Data"
+    CaptionLabel* label1 = nullptr; // the chosen file
+    CaptionLabel* label2 = nullptr; // speed
+    CaptionLabel* label3 = nullptr; // satellites
+    CaptionLabel* label4 = nullptr; // course
+    CaptionLabel* label5 = nullptr; // altitude
+    CaptionLabel* label6 = nullptr; // reception
+    CaptionLabel* label7 = nullptr; // time
+    CaptionLabel* label8 = nullptr; // "COM-Port"
+    CaptionLabel* label9 = nullptr; // "ms/Data"
     // Shown only while the line cannot take every sentence.
-    QLabel* overloadNotice = nullptr;
+    CaptionLabel* overloadNotice = nullptr;
 };
 
 // Creates every control on `form` at its place and size, with its caption,
 // colours, alignment and font, showing the values `state` holds.
 Form1Controls createForm1Controls(QWidget& form, const WindowState& state);
-
-// Label1 wraps a long path over several lines and grows downwards for them.
-void fitFileLabel(QLabel& label1);
 
 } // namespace korvane::widgets

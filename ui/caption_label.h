@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QStringList>
+
+namespace korvane::widgets {
+
+// A label drawn on the background picture, whose caption always lies whole
+// inside its rectangle, with a free pixel all round.
+//
+// The window was laid out for a font whose line just filled the smaller
+// labels; a stand-in with a taller line or wider letters would cut off
+// descenders or the ends of captions. So the caption font is shrunk, a pixel
+// at a time, until the widest caption the label is made for fits.
+//
+// A halo, when set, is a one-pixel outline of a contrasting colour round
+// every letter, so that the caption reads on light and dark parts of the
+// picture alike.
+class CaptionLabel : public QLabel {
+public:
+    CaptionLabel(const QString& caption, QWidget* parent);
+
+    void setHalo(QColor halo);
+    QColor halo() const { return halo_; }
+
+    enum class Captions { Fixed, Changing };
+
+    // Chooses the largest font, at most the present one, at which each of
+    // `widest` fits the label's present rectangle; for captions that change,
+    // any letter reaching below the line fits as well.
+    void fitCaptionsOf(const QStringList& widest, Captions captions);
+
+    // Shows `text` shortened in its middle to fit the width (the start and
+    // the end, a file's name, stay), with the whole of it as a tooltip.
+    void setElidedText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int spareEachSide() const;
+    void applyMargins();
+
+    QColor halo_;
+    int lowered_ = 0;
+};
+
+} // namespace korvane::widgets
