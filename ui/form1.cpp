@@ -122,12 +122,40 @@ Form1::~Form1()
 void Form1::loadSettings()
 {
     ignoringFailure([this] {
-        auto frame = frameGeometry().size();
-        auto load = loadWindowSettings(files_, settingsPath_, state_, frame.width() * twipsPerPixel,
-            frame.height() * twipsPerPixel, currentScreens());
+        // The window has a fixed size: WinX and WinY are read, but only the
+        // place is applied, and unload writes the size the window really has.
+        const QSize frame = frameGeometry().size();
+        const ScreenLayout screens = currentScreens();
+        auto load = loadWindowSettings(files_, settingsPath_, state_, static_cast<float>(frame.width() * twipsPerPixel),
+            static_cast<float>(frame.height() * twipsPerPixel), screens);
+        const WindowPlacement centred = centredPlacement(load.placement.width, load.placement.height, screens.primary);
+        centreWhenFramed_ = load.placement.left == centred.left && load.placement.top == centred.top;
         // The placement is on a screen now, so it fits a pixel coordinate.
+        // A top-level window's position is that of its frame.
         move(widgets::pixelsFromTwips(load.placement.left), widgets::pixelsFromTwips(load.placement.top));
     });
+}
+
+// A window manager adds the frame only once the window is shown, so the
+// window was centred by its client area alone and sits half the title bar
+// too low. As soon as the frame is known, the frame is centred instead.
+void Form1::centreTheFrameOnceKnown()
+{
+    if (!centreWhenFramed_ || frameGeometry().size() == size())
+        return;
+    centreWhenFramed_ = false;
+    ignoringFailure([this] {
+        const QSize frame = frameGeometry().size();
+        const WindowPlacement centred = centredPlacement(static_cast<float>(frame.width() * twipsPerPixel),
+            static_cast<float>(frame.height() * twipsPerPixel), currentScreens().primary);
+        move(widgets::pixelsFromTwips(centred.left), widgets::pixelsFromTwips(centred.top));
+    });
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    centreTheFrameOnceKnown();
 }
 
 void Form1::quit()

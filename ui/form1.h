@@ -46,10 +46,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void loadSettings();
+    void centreTheFrameOnceKnown();
     void unload();
     void connectControls();
     void mirror(Control changed);
@@ -66,6 +68,8 @@ private:
     bool logPending_ = false;
     bool captionPending_ = false;
     bool unloaded_ = false;
+    // Placed in the middle of the screen before any frame was known.
+    bool centreWhenFramed_ = false;
     int subscription_ = 0;
 };
 
