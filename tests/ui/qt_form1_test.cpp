@@ -406,10 +406,13 @@ TEST_F(Form1Test, LoadCentresTheWindowWithoutAFileOrWhenItsPlaceIsOffScreen)
         if (*file)
             files.contents[settingsPath] = file;
         open();
-        // Centred by the window's size as known at load, before any frame.
-        QPoint centred(
-            screen.x() + (screen.width() - form->width()) / 2, screen.y() + (screen.height() - form->height()) / 2);
-        EXPECT_LE((form->pos() - centred).manhattanLength(), 1) << file;
+        // The frame is centred, as soon as the window system has added it
+        // (the offscreen platform adds a thin one), not the client area.
+        ASSERT_NE(form->frameGeometry().size(), form->size());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return (form->frameGeometry().center() - screen.center()).manhattanLength() <= 1;
+        })) << file
+            << " frame at " << form->frameGeometry().x() << "," << form->frameGeometry().y();
         form.reset();
     }
 }
