@@ -11,6 +11,8 @@ namespace {
 
 // Below this the caption would no longer be read; it is cut instead.
 constexpr int smallestPixelSize = 7;
+// How narrow the letters may be set, in percent of their width.
+constexpr int narrowings[] = { QFont::Unstretched, 94, 88 };
 
 } // namespace
 
@@ -71,20 +73,41 @@ void CaptionLabel::fitCaptionsOf(const QStringList& widest, Captions captions)
             return std::nullopt;
         return down;
     };
-    std::optional<int> down = lowering(f);
-    while (!down && f.pixelSize() > smallestPixelSize) {
-        f.setPixelSize(f.pixelSize() - 1);
-        down = lowering(f);
+    // At each size the letters may first be set a little narrower: a caption
+    // that is only too wide keeps its height.
+    std::optional<int> down;
+    for (int size = f.pixelSize(); size >= smallestPixelSize && !down; --size) {
+        f.setPixelSize(size);
+        for (int stretch : narrowings) {
+            f.setStretch(stretch);
+            down = lowering(f);
+            if (down)
+                break;
+        }
     }
     lowered_ = down.value_or(0);
     applyMargins();
     setFont(f);
 }
 
-void CaptionLabel::setElidedText(const QString& text)
+void CaptionLabel::showPath(const QString& path)
 {
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, contentsRect().width()));
-    setToolTip(text);
+    setToolTip(path);
+    const QFontMetrics m = fontMetrics();
+    const int room = contentsRect().width();
+    const QString ellipsis(QChar(0x2026));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash < 0 ? path : path.mid(slash);
+    if (m.horizontalAdvance(path) <= room || m.horizontalAdvance(ellipsis + name) > room) {
+        // Whole, or a name too long even alone: its middle gives way.
+        setText(m.elidedText(path, Qt::ElideMiddle, room));
+        return;
+    }
+    // As much of the start as fits in front of the whole file name.
+    qsizetype keep = slash;
+    while (keep > 0 && m.horizontalAdvance(path.left(keep) + ellipsis + name) > room)
+        --keep;
+    setText(path.left(keep) + ellipsis + name);
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* event)

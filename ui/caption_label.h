@@ -31,9 +31,10 @@ public:
     // any letter reaching below the line fits as well.
     void fitCaptionsOf(const QStringList& widest, Captions captions);
 
-    // Shows `text` shortened in its middle to fit the width (the start and
-    // the end, a file's name, stay), with the whole of it as a tooltip.
-    void setElidedText(const QString& text);
+    // Shows a file's path on the label's one line: when it is too long, its
+    // middle gives way to "…", so that its start and the whole file name
+    // show; the whole path is the tooltip.
+    void showPath(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -270,7 +270,7 @@ void Form1::mirror(Control changed)
         setBarQuietly(c.vScroll4, state_.vScroll4.value());
         return;
     case Control::Label1:
-        c.label1->setElidedText(widgets::qtText(state_.label1));
+        c.label1->showPath(widgets::qtText(state_.label1));
         return;
     case Control::Label2:
         label(c.label2, state_.label2);

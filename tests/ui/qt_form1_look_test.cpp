@@ -170,6 +170,14 @@ TEST_F(Form1LookTest, ALongFilePathShowsItsStartAndFileNameOnOneLine)
     EXPECT_EQ(l->height(), 13) << "one line";
     EXPECT_FALSE(l->wordWrap());
 
+    // A file name too long for the line alone gives way in its middle too.
+    const std::string longName = "/logs/" + std::string(200, 'n') + ".nmea";
+    dialog.answer = longName;
+    transmission.loadFile();
+    EXPECT_TRUE(l->text().endsWith(QStringLiteral("n.nmea"))) << l->text().toStdString();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+    EXPECT_EQ(l->toolTip(), QString::fromStdString(longName));
+
     // A short one shows whole.
     dialog.answer = "/tmp/a.nmea";
     transmission.loadFile();
