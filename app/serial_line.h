@@ -18,7 +18,7 @@ struct SerialLine {
 };
 
 // Nothing and a message on standard error when the virtual port cannot be
-// made. Prints the virtual port's path on standard output.
+// made, or when --device names the master side of a pseudo-terminal. Prints the virtual port's path on standard output.
 std::optional<SerialLine> openSerialLine(const Options& options);
 
 } // namespace korvane::app

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <utility>
 
-#include "platform/text_files.h"
+#include "platform/settings_store.h"
 #include "settings/settings_file.h"
 #include "state/port_pair.h"
 #include "transmission/transmission.h"
@@ -80,13 +80,11 @@ void setTextQuietly(QLineEdit* field, const std::string& text)
 
 } // namespace
 
-Form1::Form1(WindowState& state, Transmission& transmission, platform::TextFiles& files, std::string settingsPath,
-    QWidget* parent)
+Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , state_(state)
     , transmission_(transmission)
-    , files_(files)
-    , settingsPath_(std::move(settingsPath))
+    , settings_(settings)
 {
     registerArtwork();
     setObjectName(QStringLiteral("Form1"));
@@ -122,8 +120,8 @@ void Form1::loadSettings()
 {
     ignoringFailure([this] {
         auto frame = frameGeometry().size();
-        auto load = loadWindowSettings(files_, settingsPath_, state_, frame.width() * twipsPerPixel,
-            frame.height() * twipsPerPixel, currentScreens());
+        auto load = loadWindowSettings(
+            settings_, state_, frame.width() * twipsPerPixel, frame.height() * twipsPerPixel, currentScreens());
         // The placement is on a screen now, so it fits a pixel coordinate.
         move(widgets::pixelsFromTwips(load.placement.left), widgets::pixelsFromTwips(load.placement.top));
     });
@@ -154,7 +152,7 @@ void Form1::unload()
             static_cast<float>(frame.y() * twipsPerPixel), static_cast<float>(frame.width() * twipsPerPixel),
             static_cast<float>(frame.height() * twipsPerPixel) };
         // A directory that cannot be written loses only the settings.
-        writeSettings(files_, settingsPath_, state_, placement);
+        writeSettings(settings_, state_, placement);
     });
     displayRefresh_.stop();
     emit unloaded();
