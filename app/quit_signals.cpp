@@ -1,9 +1,11 @@
 #include "app/quit_signals.h"
+#include "app/quit_requested.h"
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,11 +17,21 @@ namespace {
 constexpr std::array quitSignalNumbers { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 };
 
 int signalPipe[2] = { -1, -1 };
+volatile std::sig_atomic_t quitSignalSeen = 0;
+pthread_t eventLoopThread;
 
 void onSignal(int signal)
 {
     // Only async-signal-safe work here: wake the event loop.
     const int saved = errno;
+    quitSignalSeen = 1;
+    // Delivered to some other thread, the signal would not interrupt a call
+    // the event loop's thread waits in: hand it on.
+    if (!pthread_equal(pthread_self(), eventLoopThread)) {
+        pthread_kill(eventLoopThread, signal);
+        errno = saved;
+        return;
+    }
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
     errno = saved;
@@ -40,11 +52,17 @@ void setDisposition(void (*handler)(int))
 
 } // namespace
 
+bool quitRequested()
+{
+    return quitSignalSeen != 0;
+}
+
 QuitSignals::QuitSignals(std::function<void(int)> onQuit, QObject* parent)
     : QObject(parent)
     , onQuit_(std::move(onQuit))
 {
     std::signal(SIGPIPE, SIG_IGN);
+    eventLoopThread = pthread_self();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);

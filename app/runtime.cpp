@@ -71,10 +71,13 @@ void Runtime::echo(const std::string& sentence)
 {
     if (echoBroken_)
         return;
-    if (echoLine(sentence))
+    const Echo result = echoLine(sentence);
+    if (result == Echo::Written)
         return;
     const int error = errno;
     echoBroken_ = true;
+    if (result == Echo::Abandoned)
+        return; // the quit signal ends the run
     std::cerr << "korvane: the echo on standard output failed (" << std::strerror(error) << "); ending" << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { end(1); });
 }
