@@ -8,6 +8,7 @@
 #include "app/quit_signals.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
+#include "app/shutdown_deadline.h"
 #include "platform/posix/console_message_box.h"
 #include "settings/settings_file.h"
 
@@ -38,6 +39,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     auto line = openSerialLine(options);
     if (!line)
         return 1;
+    ShutdownDeadline deadline(line->removeLink);
     platform::ConsoleMessageBox messages;
     NoFileDialog dialog;
     runtime = std::make_unique<Runtime>(options, std::move(*line), messages, dialog);

@@ -228,8 +228,9 @@ and runs to its end.
 Port n is /dev/ttyS(n-1) unless Korvane.ini in the working directory holds a
 line COMn=DEVICE, e.g. COM3=/dev/ttyUSB0.
 
-Exit status (headless): 0 at a normal end, 1 when the port cannot be opened
-or fails, 2 for a bad option.
+Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
+SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,
+the file cannot be read or the echo cannot be written, 2 for a bad option.
 )";
 }
 

@@ -1,5 +1,6 @@
 #include "app/quit_signals.h"
 #include "app/quit_requested.h"
+#include "app/shutdown_deadline.h"
 
 #include <array>
 #include <cerrno>
@@ -32,6 +33,7 @@ void onSignal(int signal)
         errno = saved;
         return;
     }
+    ShutdownDeadline::start();
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
     errno = saved;

@@ -16,7 +16,8 @@ namespace korvane::app {
 //
 // The handlers are installed without SA_RESTART, so a call that waits is
 // interrupted rather than resumed and the event loop gets to the signal.
-// SIGPIPE is ignored: a reader that goes away shows as a write error.
+// SIGPIPE is ignored: a reader that goes away shows as a write error. The
+// first quit signal also starts the ShutdownDeadline, if there is one.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

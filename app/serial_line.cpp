@@ -21,6 +21,9 @@ std::optional<SerialLine> openSerialLine(const Options& options)
         if (options.virtualLink)
             std::cout << "Linked as: " << *options.virtualLink << std::endl;
         line.overrideDevice = created.port->slavePath();
+        line.removeLink = [link = created.port->linkPath(), slave = created.port->slavePath()] {
+            platform::removePtyLink(link, slave);
+        };
         line.port = std::move(created.port);
         return line;
     }

@@ -7,6 +7,7 @@
 #include "app/quit_signals.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
+#include "app/shutdown_deadline.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "ui/form1.h"
@@ -28,6 +29,7 @@ int runWindow(int argc, char** argv, const Options& options)
     auto line = openSerialLine(options);
     if (!line)
         return 1;
+    ShutdownDeadline deadline(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     Runtime runtime(options, std::move(*line), messages, fileDialog);

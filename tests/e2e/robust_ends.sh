@@ -32,14 +32,14 @@ eventually() {
 }
 
 # Sends SIG to PID and sets `status`; fails the case NAME when the program
-# still runs 1 s later (then it is killed).
-signal_ends_within_1s() {  # name pid sig
-  local name=$1 pid=$2 sig=$3 start
+# still runs 1 s (or LIMIT ms) later, and then kills it.
+signal_ends_within_1s() {  # name pid sig [limit-ms]
+  local name=$1 pid=$2 sig=$3 limit=${4:-1000} start
   start=$(date +%s%N)
   kill "-$sig" "$pid" 2>/dev/null
   while alive "$pid"; do
-    if [ $(( ($(date +%s%N) - start) / 1000000 )) -gt 1000 ]; then
-      fail "$name: still running 1 s after SIG$sig"
+    if [ $(( ($(date +%s%N) - start) / 1000000 )) -gt "$limit" ]; then
+      fail "$name: still running $limit ms after SIG$sig"
       kill -KILL "$pid"
       break
     fi
@@ -102,6 +102,19 @@ waiting_to_write() { grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null; }
 eventually waiting_to_write || fail "stalled echo: the program never waited on the echo (the case tests nothing)"
 signal_ends_within_1s "stalled echo" "$pid" TERM
 [ -e "$case_dir/gps0" ] && fail "stalled echo: the link was left behind"
+
+# Whatever the loop may wait in, a quit signal ends the program: here a
+# played FIFO whose writer stays quiet. Should reading it ever wait, the
+# last resort ends the program at its deadline, the link removed.
+case_dir=$work/quiet-fifo; mkdir -p "$case_dir"; mkfifo "$case_dir/log"
+sleep 60 >"$case_dir/log" &
+holders+=($!)
+(cd "$case_dir" && exec "$korvane" --headless --virtual="$case_dir/gps0" --file log --interval 50 >out 2>err) &
+pid=$!
+eventually test -L "$case_dir/gps0" || fail "quiet FIFO playback: no virtual port"
+sleep 0.5
+signal_ends_within_1s "quiet FIFO playback" "$pid" TERM 2000
+[ -L "$case_dir/gps0" ] && fail "quiet FIFO playback: the link was left behind"
 
 # --- Every quit signal ends the run like Quit: status 0, the link removed.
 for sig in TERM INT HUP QUIT USR1; do
