@@ -44,19 +44,11 @@ Runtime::Runtime(const Options& options, SerialLine line, platform::MessageBox& 
             const int status = transmission_->lastEnd() == TransmissionEnd::Normal ? 0 : 1;
             QTimer::singleShot(0, QCoreApplication::instance(), [this, status] { end(status); });
         };
-        subscribed_ = true;
-        subscription_ = state_.subscribe([this](Control changed) {
-            if (changed == Control::LineOverloaded)
-                reportOverload();
-        });
+        overloadReport_ = std::make_unique<OverloadReport>(state_, std::cerr);
     }
 }
 
-Runtime::~Runtime()
-{
-    if (subscribed_)
-        state_.unsubscribe(subscription_);
-}
+Runtime::~Runtime() = default;
 
 void Runtime::end(int status)
 {
@@ -80,19 +72,6 @@ void Runtime::echo(const std::string& sentence)
         return; // the quit signal ends the run
     std::cerr << "korvane: the echo on standard output failed (" << std::strerror(error) << "); ending" << std::endl;
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { end(1); });
-}
-
-void Runtime::reportOverload()
-{
-    const bool overloaded = state_.lineOverloaded.get();
-    if (overloaded == overloadSaid_)
-        return;
-    overloadSaid_ = overloaded;
-    if (overloaded)
-        std::cerr << "korvane: Leitung überlastet: the line takes sentences slower than they come; holding back"
-                  << std::endl;
-    else
-        std::cerr << "korvane: the line keeps up again" << std::endl;
 }
 
 } // namespace korvane::app

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/overload_report.h"
 #include "app/reported_settings_store.h"
 #include "app/serial_line.h"
 #include "platform/file_dialog.h"
@@ -45,7 +46,6 @@ public:
 
 private:
     void echo(const std::string& sentence);
-    void reportOverload();
 
     const Options options_;
     WindowState state_;
@@ -60,9 +60,7 @@ private:
     int status_ = 0;
     bool ending_ = false;
     bool echoBroken_ = false;
-    bool overloadSaid_ = false;
-    bool subscribed_ = false;
-    int subscription_ = 0;
+    std::unique_ptr<OverloadReport> overloadReport_;
 };
 
 } // namespace korvane::app
