@@ -20,10 +20,16 @@ int runWindow(int argc, char** argv, const Options& options)
     // The program ends when its shutdown is done, not when the window hides.
     QApplication::setQuitOnLastWindowClosed(false);
     Form1* shown = nullptr;
+    Runtime* running = nullptr;
     bool quitBySignal = false;
+    bool unloaded = false;
     QuitSignals quitSignals([&](int) {
         quitBySignal = true;
-        if (shown)
+        // After the window has gone (a message about the settings may still
+        // be up), the signal ends the rest of the shutdown.
+        if (unloaded && running)
+            running->end(0);
+        else if (shown)
             shown->quit();
     });
     auto line = openSerialLine(options);
@@ -33,11 +39,13 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     Runtime runtime(options, std::move(*line), messages, fileDialog);
+    running = &runtime;
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
     // The command line speaks after the settings file, as a user would.
     applyOptions(options, runtime.state());
     QObject::connect(&form, &Form1::unloaded, &application, [&] {
+        unloaded = true;
         const std::string& problem = runtime.settings().problem();
         // A user who closed the window is told; a signal has nobody to tell.
         if (problem.empty() || quitBySignal) {

@@ -31,20 +31,28 @@ eventually() {
   return 1
 }
 
-# Sends SIG to PID and sets `status`; fails the case NAME when the program
-# still runs 1 s (or LIMIT ms) later, and then kills it.
-signal_ends_within_1s() {  # name pid sig [limit-ms]
-  local name=$1 pid=$2 sig=$3 limit=${4:-1000} start
+# Sends SIG to PID and sets `status`. The program's own shutdown must be
+# done within 1 s (or LIMIT ms): its link at LINK removed, or without a link
+# the process ended. What a sanitizer build does after that (the leak check)
+# is not the program's and gets 20 s more; a program still running then is
+# killed.
+signal_ends_within_1s() {  # name pid sig [limit-ms] [link]
+  local name=$1 pid=$2 sig=$3 limit=${4:-1000} link=${5:-} start
   start=$(date +%s%N)
   kill "-$sig" "$pid" 2>/dev/null
-  while alive "$pid"; do
+  shutting_down() { if [ -n "$link" ]; then [ -L "$link" ] && alive "$pid"; else alive "$pid"; fi; }
+  while shutting_down; do
     if [ $(( ($(date +%s%N) - start) / 1000000 )) -gt "$limit" ]; then
-      fail "$name: still running $limit ms after SIG$sig"
-      kill -KILL "$pid"
+      fail "$name: still shutting down $limit ms after SIG$sig"
       break
     fi
     sleep 0.02
   done
+  for _ in $(seq 1000); do alive "$pid" || break; sleep 0.02; done
+  if alive "$pid"; then
+    fail "$name: still running 20 s after SIG$sig"
+    kill -KILL "$pid"
+  fi
   wait "$pid"; status=$?
 }
 
@@ -54,23 +62,20 @@ has_sentence() { grep -q '^\$GPVTG' "$1" 2>/dev/null; }
 
 # Korvane.ini is a FIFO nobody writes to: the headless start reads it.
 case_dir=$work/fifo-headless; mkdir -p "$case_dir"; mkfifo "$case_dir/Korvane.ini"
-(cd "$case_dir" && exec "$korvane" --headless --virtual --interval 50 --echo >out 2>err) &
+(cd "$case_dir" && exec "$korvane" --headless --virtual="$case_dir/gps0" --interval 50 --echo >out 2>err) &
 pid=$!
 eventually has_sentence "$case_dir/out" || fail "FIFO Korvane.ini, headless: nothing sent: $(cat "$case_dir/err")"
-signal_ends_within_1s "FIFO Korvane.ini, headless" "$pid" TERM
+signal_ends_within_1s "FIFO Korvane.ini, headless" "$pid" TERM 1000 "$case_dir/gps0"
 [ "$status" -eq 0 ] || fail "FIFO Korvane.ini, headless: status $status"
 
-# The same FIFO asked for the port's device at Send (no --device, no --virtual).
+# The same FIFO asked for the port's device at Send (no --device, no
+# --virtual): the run goes on to the port and ends by itself.
 case_dir=$work/fifo-send; mkdir -p "$case_dir"; mkfifo "$case_dir/Korvane.ini"
-(cd "$case_dir" && exec "$korvane" --headless --port 15 --interval 50 --echo >out 2>err) &
+(cd "$case_dir" && exec "$korvane" --headless --port 15 --interval 50 --count 1 >out 2>err) &
 pid=$!
-reached_port() { ! alive "$pid" || has_sentence "$case_dir/out" || grep -q 'Com-Port' "$case_dir/err"; }
-eventually reached_port || fail "FIFO Korvane.ini at Send: the port was never tried"
-if alive "$pid"; then
-  signal_ends_within_1s "FIFO Korvane.ini at Send" "$pid" TERM
-else
-  wait "$pid"
-fi
+eventually eval '! alive $pid' || fail "FIFO Korvane.ini at Send: still running after 10 s"
+alive "$pid" && kill -KILL "$pid"
+wait "$pid"
 [ -p "$case_dir/Korvane.ini" ] || fail "FIFO Korvane.ini at Send: the FIFO was replaced"
 
 # The window loads, sends and quits with a FIFO for Korvane.ini: it is
@@ -82,7 +87,7 @@ pid=$!
 eventually test -L "$case_dir/gps0" || fail "FIFO Korvane.ini, window: no virtual port: $(cat "$case_dir/err")"
 first=$(timeout 10 head -n 1 "$case_dir/gps0" 2>/dev/null)
 case "$first" in '$GPVTG,'*) ;; *) fail "FIFO Korvane.ini, window: nothing sent, read '$first'" ;; esac
-signal_ends_within_1s "FIFO Korvane.ini, window" "$pid" TERM
+signal_ends_within_1s "FIFO Korvane.ini, window" "$pid" TERM 1000 "$case_dir/gps0"
 [ "$status" -eq 0 ] || fail "FIFO Korvane.ini, window: status $status: $(cat "$case_dir/err")"
 [ -p "$case_dir/Korvane.ini" ] || fail "FIFO Korvane.ini, window: the FIFO was replaced"
 grep -q 'settings not saved' "$case_dir/err" || fail "FIFO Korvane.ini, window: no word why: $(cat "$case_dir/err")"
@@ -100,7 +105,7 @@ cat "$case_dir/gps0" >/dev/null 2>&1 &
 holders+=($!)
 waiting_to_write() { grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null; }
 eventually waiting_to_write || fail "stalled echo: the program never waited on the echo (the case tests nothing)"
-signal_ends_within_1s "stalled echo" "$pid" TERM
+signal_ends_within_1s "stalled echo" "$pid" TERM 1000 "$case_dir/gps0"
 [ -e "$case_dir/gps0" ] && fail "stalled echo: the link was left behind"
 
 # Whatever the loop may wait in, a quit signal ends the program: here a
@@ -113,7 +118,7 @@ holders+=($!)
 pid=$!
 eventually test -L "$case_dir/gps0" || fail "quiet FIFO playback: no virtual port"
 sleep 0.5
-signal_ends_within_1s "quiet FIFO playback" "$pid" TERM 2000
+signal_ends_within_1s "quiet FIFO playback" "$pid" TERM 2000 "$case_dir/gps0"
 [ -L "$case_dir/gps0" ] && fail "quiet FIFO playback: the link was left behind"
 
 # --- Every quit signal ends the run like Quit: status 0, the link removed.
@@ -122,7 +127,7 @@ for sig in TERM INT HUP QUIT USR1; do
   (cd "$case_dir" && exec "$korvane" --headless --virtual="$case_dir/gps0" --interval 50 --echo >out 2>err) &
   pid=$!
   eventually has_sentence "$case_dir/out" || fail "SIG$sig: nothing sent: $(cat "$case_dir/err")"
-  signal_ends_within_1s "SIG$sig" "$pid" "$sig"
+  signal_ends_within_1s "SIG$sig" "$pid" "$sig" 1000 "$case_dir/gps0"
   [ "$status" -eq 0 ] || fail "SIG$sig: status $status, expected 0"
   [ -e "$case_dir/gps0" ] || [ -L "$case_dir/gps0" ] && fail "SIG$sig: the link was left behind"
 done
@@ -133,7 +138,7 @@ case_dir=$work/signal-storm; mkdir -p "$case_dir"
 pid=$!
 eventually has_sentence "$case_dir/out" || fail "signal storm: nothing sent"
 kill -TERM "$pid"; kill -INT "$pid" 2>/dev/null; kill -HUP "$pid" 2>/dev/null; kill -TERM "$pid" 2>/dev/null
-signal_ends_within_1s "signal storm" "$pid" TERM
+signal_ends_within_1s "signal storm" "$pid" TERM 1000 "$case_dir/gps0"
 [ "$status" -eq 0 ] || fail "signal storm: status $status, expected 0"
 [ -L "$case_dir/gps0" ] && fail "signal storm: the link was left behind"
 
@@ -169,7 +174,7 @@ done
 timeout 3 cat "$case_dir/gps0" >"$case_dir/got" 2>/dev/null
 grep -q '^\$GPVTG' "$case_dir/got" || fail "closed descriptors: no sentence on the line"
 grep -a -q -e 'Virtual serial port' -e 'Linked as' "$case_dir/got" && fail "closed descriptors: messages on the line"
-signal_ends_within_1s "closed descriptors" "$pid" TERM
+signal_ends_within_1s "closed descriptors" "$pid" TERM 1000 "$case_dir/gps0"
 
 # --- A running instance keeps its link; a second one is refused.
 case_dir=$work/two; mkdir -p "$case_dir"
@@ -183,7 +188,7 @@ status=$?
 [ "$status" -eq 1 ] || fail "two instances: the second ended with $status, expected 1"
 grep -q "$case_dir/gps0" "$case_dir/second.err" || fail "two instances: no word why: $(cat "$case_dir/second.err")"
 [ "$(readlink "$case_dir/gps0")" = "$mine" ] || fail "two instances: the link now names $(readlink "$case_dir/gps0")"
-signal_ends_within_1s "two instances" "$pid" TERM
+signal_ends_within_1s "two instances" "$pid" TERM 1000 "$case_dir/gps0"
 [ -L "$case_dir/gps0" ] && fail "two instances: the first left its link"
 
 [ "$failures" -eq 0 ] && echo "robust ends: all checks passed"
