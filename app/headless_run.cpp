@@ -1,22 +1,16 @@
 #include "app/headless_run.h"
 
-#include <iostream>
-
 #include <QCoreApplication>
 #include <QTimer>
+#include <memory>
 
 #include "app/apply_options.h"
 #include "app/quit_signals.h"
+#include "app/runtime.h"
 #include "app/serial_line.h"
+#include "app/shutdown_deadline.h"
 #include "platform/posix/console_message_box.h"
-#include "platform/posix/posix_system_clock.h"
-#include "platform/posix/posix_text_files.h"
-#include "platform/posix/seeded_random_source.h"
-#include "platform/qt/qt_timer.h"
-#include "settings/port_devices_file.h"
 #include "settings/settings_file.h"
-#include "state/window_state.h"
-#include "transmission/transmission.h"
 
 namespace korvane::app {
 namespace {
@@ -31,56 +25,29 @@ public:
     }
 };
 
-// Any message during a headless run is an error: the port could not be
-// opened, the device failed or the file could not be read.
-class CountingMessageBox : public platform::MessageBox {
-public:
-    void showCritical(const std::string& title, const std::string& text, std::function<void()> onClosed) override
-    {
-        ++shown;
-        console_.showCritical(title, text, std::move(onClosed));
-    }
-    int shown = 0;
-
-private:
-    platform::ConsoleMessageBox console_;
-};
-
 } // namespace
 
 int runHeadless(int argc, char** argv, const Options& options)
 {
     QCoreApplication application(argc, argv);
+    // First, so that a signal during the start is not lost: it waits for the loop.
+    std::unique_ptr<Runtime> runtime;
+    QuitSignals quitSignals([&runtime](int) {
+        if (runtime)
+            runtime->end(0);
+    });
     auto line = openSerialLine(options);
     if (!line)
         return 1;
-
-    platform::PosixTextFiles files;
-    WindowState state;
+    ShutdownDeadline deadline(line->removeLink);
+    platform::ConsoleMessageBox messages;
+    NoFileDialog dialog;
+    runtime = std::make_unique<Runtime>(options, std::move(*line), messages, dialog);
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;
-    readSettings(files, settingsFileName, state, unusedPlacement);
-    applyOptions(options, state);
-
-    platform::QtTimer timer;
-    platform::SystemClock clock;
-    platform::SeededRandomSource random;
-    CountingMessageBox messages;
-    NoFileDialog dialog;
-    Transmission transmission(state,
-        TransmissionParts { *line->port, timer, clock, random, files, messages, dialog,
-            [&files](int port) { return deviceFromSettingsFile(files, settingsFileName, port); } });
-    transmission.setDeviceOverride(line->overrideDevice);
-    transmission.setCountLimit(options.count);
-    if (options.echo)
-        transmission.onSent = [](const std::string& sentence) { std::cout << sentence << '\n' << std::flush; };
-    transmission.onFinished = [&] { QCoreApplication::exit(messages.shown > 0 ? 1 : 0); };
-
-    QuitSignals quitSignals([&] {
-        transmission.quit();
-        QCoreApplication::exit(0);
-    });
-    QTimer::singleShot(0, [&] { transmission.send(); });
+    readSettings(runtime->settings(), runtime->state(), unusedPlacement);
+    applyOptions(options, runtime->state());
+    QTimer::singleShot(0, &application, [&runtime] { runtime->transmission().send(); });
     return QCoreApplication::exec();
 }
 

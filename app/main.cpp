@@ -8,11 +8,13 @@
 
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/standard_descriptors.h"
 #include "app/window_run.h"
 
 int main(int argc, char** argv)
 {
     using namespace korvane::app;
+    openMissingStandardDescriptors();
     auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* error = std::get_if<OptionError>(&parsed)) {
         std::cerr << "korvane: " << error->message << "\nTry 'korvane --help'.\n";

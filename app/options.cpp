@@ -11,6 +11,8 @@
 namespace korvane::app {
 namespace {
 
+constexpr long maxIntervalMs = 5000;
+
 std::optional<long> wholeNumber(const std::string& text)
 {
     long value = 0;
@@ -72,8 +74,10 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             } },
         { "interval",
             [&](const std::string& v) {
-                if (!inRange(v, 1, 2147483647))
-                    return bad("interval", v, "milliseconds, a whole number from 1");
+                // The window's field quietly takes 2500 for a larger value; a
+                // command line says what it will not do instead.
+                if (!inRange(v, 1, maxIntervalMs))
+                    return bad("interval", v, "milliseconds, a whole number from 1 to 5000");
                 o.interval = v;
                 return std::optional<std::string>();
             } },
@@ -206,7 +210,7 @@ and runs to its end.
   --device PATH       send to this device instead of the port's own
   --virtual[=LINK]    create a pseudo-terminal, send there and print its path;
                       with =LINK also make a symbolic link LINK to it
-  --interval MS       pacing interval in milliseconds
+  --interval MS       pacing interval in milliseconds, 1-5000
   --file PATH         play this NMEA file instead of simulating
   --lat TEXT          latitude as typed in the window, e.g. N5352.082
   --lon TEXT          longitude as typed in the window, e.g. E01043.120
@@ -224,8 +228,9 @@ and runs to its end.
 Port n is /dev/ttyS(n-1) unless Korvane.ini in the working directory holds a
 line COMn=DEVICE, e.g. COM3=/dev/ttyUSB0.
 
-Exit status (headless): 0 at a normal end, 1 when the port cannot be opened
-or fails, 2 for a bad option.
+Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
+SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,
+the file cannot be read or the echo cannot be written, 2 for a bad option.
 )";
 }
 

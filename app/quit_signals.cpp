@@ -1,7 +1,12 @@
 #include "app/quit_signals.h"
+#include "app/quit_requested.h"
+#include "app/shutdown_deadline.h"
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,37 +15,69 @@
 namespace korvane::app {
 namespace {
 
-int signalPipe[2] = { -1, -1 };
+constexpr std::array quitSignalNumbers { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 };
 
-void onSignal(int)
+int signalPipe[2] = { -1, -1 };
+volatile std::sig_atomic_t quitSignalSeen = 0;
+pthread_t eventLoopThread;
+
+void onSignal(int signal)
 {
     // Only async-signal-safe work here: wake the event loop.
-    char byte = 1;
+    const int saved = errno;
+    quitSignalSeen = 1;
+    // Delivered to some other thread, the signal would not interrupt a call
+    // the event loop's thread waits in: hand it on.
+    if (!pthread_equal(pthread_self(), eventLoopThread)) {
+        pthread_kill(eventLoopThread, signal);
+        errno = saved;
+        return;
+    }
+    ShutdownDeadline::start();
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void setDisposition(void (*handler)(int))
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Each quit signal is held off while the handler for another runs.
+    for (int signal : quitSignalNumbers)
+        sigaddset(&action.sa_mask, signal);
+    action.sa_flags = 0; // no SA_RESTART: see the header
+    for (int signal : quitSignalNumbers)
+        sigaction(signal, &action, nullptr);
 }
 
 } // namespace
 
-QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
+bool quitRequested()
+{
+    return quitSignalSeen != 0;
+}
+
+QuitSignals::QuitSignals(std::function<void(int)> onQuit, QObject* parent)
     : QObject(parent)
     , onQuit_(std::move(onQuit))
 {
+    std::signal(SIGPIPE, SIG_IGN);
+    eventLoopThread = pthread_self();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
-    struct sigaction action { };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    setDisposition(onSignal);
 }
 
 QuitSignals::~QuitSignals()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // The program is ending: what is left of shutdown (removing the link,
+    // closing the port) must not be cut short by a late signal. Ignored
+    // before the pipe closes, so the handler never writes to a reused number.
+    setDisposition(SIG_IGN);
     delete notifier_;
     notifier_ = nullptr;
     for (int& fd : signalPipe) {
@@ -52,10 +89,20 @@ QuitSignals::~QuitSignals()
 
 void QuitSignals::readSignal()
 {
-    char buffer[16];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) { }
+    std::array<char, 16> buffer {};
+    int first = 0;
+    for (;;) {
+        const ssize_t n = ::read(signalPipe[0], buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        if (first == 0)
+            first = buffer[0];
+    }
+    if (quitting_ || first == 0)
+        return;
+    quitting_ = true;
     if (onQuit_)
-        onQuit_();
+        onQuit_(first);
 }
 
 } // namespace korvane::app

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/posix/pty_link.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_virtual_serial_port.h"
 
@@ -20,8 +21,17 @@ std::optional<SerialLine> openSerialLine(const Options& options)
         if (options.virtualLink)
             std::cout << "Linked as: " << *options.virtualLink << std::endl;
         line.overrideDevice = created.port->slavePath();
+        line.removeLink = [link = created.port->linkPath(), slave = created.port->slavePath()] {
+            platform::removePtyLink(link, slave);
+        };
         line.port = std::move(created.port);
         return line;
+    }
+    if (options.device && platform::isPseudoTerminalMaster(*options.device)) {
+        std::cerr << "korvane: " << *options.device
+                  << " is the master side of a pseudo-terminal; nothing written there reaches a consumer. --virtual "
+                     "makes a pseudo-terminal for one.\n";
+        return std::nullopt;
     }
     line.port = std::make_unique<platform::QtSerialPort>();
     line.overrideDevice = options.device;

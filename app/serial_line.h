@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,13 @@ namespace korvane::app {
 struct SerialLine {
     std::unique_ptr<platform::SerialPort> port;
     std::optional<std::string> overrideDevice;
+    // Removes the virtual port's link if it still names our terminal; safe
+    // from any thread, for when shutdown cannot finish.
+    std::function<void()> removeLink = [] {};
 };
 
 // Nothing and a message on standard error when the virtual port cannot be
-// made. Prints the virtual port's path on standard output.
+// made, or when --device names the master side of a pseudo-terminal. Prints the virtual port's path on standard output.
 std::optional<SerialLine> openSerialLine(const Options& options);
 
 } // namespace korvane::app

@@ -5,17 +5,11 @@
 
 #include "app/apply_options.h"
 #include "app/quit_signals.h"
+#include "app/runtime.h"
 #include "app/serial_line.h"
-#include "platform/posix/posix_system_clock.h"
-#include "platform/posix/posix_text_files.h"
-#include "platform/posix/seeded_random_source.h"
+#include "app/shutdown_deadline.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
-#include "platform/qt/qt_timer.h"
-#include "settings/port_devices_file.h"
-#include "settings/settings_file.h"
-#include "state/window_state.h"
-#include "transmission/transmission.h"
 #include "ui/form1.h"
 
 namespace korvane::app {
@@ -23,35 +17,52 @@ namespace korvane::app {
 int runWindow(int argc, char** argv, const Options& options)
 {
     QApplication application(argc, argv);
+    // The program ends when its shutdown is done, not when the window hides.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Form1* shown = nullptr;
+    Runtime* running = nullptr;
+    bool quitBySignal = false;
+    bool unloaded = false;
+    QuitSignals quitSignals([&](int) {
+        quitBySignal = true;
+        // After the window has gone (a message about the settings may still
+        // be up), the signal ends the rest of the shutdown.
+        if (unloaded && running)
+            running->end(0);
+        else if (shown)
+            shown->quit();
+    });
     auto line = openSerialLine(options);
     if (!line)
         return 1;
-
-    WindowState state;
-    platform::QtTimer timer;
-    platform::SystemClock clock;
-    platform::SeededRandomSource random;
-    platform::PosixTextFiles files;
+    ShutdownDeadline deadline(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
-    Transmission transmission(state,
-        TransmissionParts { *line->port, timer, clock, random, files, messages, fileDialog,
-            [&files](int port) { return deviceFromSettingsFile(files, settingsFileName, port); } });
-    transmission.setDeviceOverride(line->overrideDevice);
-    transmission.setCountLimit(options.count);
+    Runtime runtime(options, std::move(*line), messages, fileDialog);
+    running = &runtime;
 
-    Form1 form(state, transmission, files, settingsFileName);
+    Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
     // The port error and the file dialog are modal to the window, over it.
     messages.setParentWindow(&form);
     fileDialog.setParentWindow(&form);
     // The command line speaks after the settings file, as a user would.
-    applyOptions(options, state);
-    QObject::connect(&form, &Form1::unloaded, &application, [] { QApplication::exit(0); });
-    QuitSignals quitSignals([&form] { form.quit(); });
+    applyOptions(options, runtime.state());
+    QObject::connect(&form, &Form1::unloaded, &application, [&] {
+        unloaded = true;
+        const std::string& problem = runtime.settings().problem();
+        // A user who closed the window is told; a signal has nobody to tell.
+        if (problem.empty() || quitBySignal) {
+            runtime.end(0);
+            return;
+        }
+        messages.showCritical(
+            "Korvane.ini", "Die Einstellungen wurden nicht gespeichert:\n" + problem, [&runtime] { runtime.end(0); });
+    });
+    shown = &form;
 
     form.show();
     if (options.send)
-        QTimer::singleShot(0, &form, [&transmission] { transmission.send(); });
+        QTimer::singleShot(0, &form, [&runtime] { runtime.transmission().send(); });
     return QApplication::exec();
 }
 

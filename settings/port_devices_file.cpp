@@ -5,9 +5,9 @@
 
 namespace korvane::app {
 
-std::string deviceFromSettingsFile(platform::TextFiles& files, const std::string& settingsPath, int port)
+std::string deviceFromSettingsFile(platform::SettingsStore& store, int port)
 {
-    return deviceForPort(port, portDevicesFromLines(readAllLines(files, settingsPath)));
+    return deviceForPort(port, portDevicesFromLines(readAllLines(store)));
 }
 
 } // namespace korvane::app

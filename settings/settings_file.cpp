@@ -8,6 +8,7 @@
 
 #include "base/text_rules.h"
 #include "settings/port_devices.h"
+#include "settings/settings_lines.h"
 #include "state/window_state.h"
 
 namespace korvane {
@@ -73,17 +74,15 @@ bool titleBarOnScreen(const WindowPlacement& placement, const std::vector<TwipsR
     return false;
 }
 
-SettingsRead readSettings(
-    platform::TextFiles& files, const std::string& path, WindowState& state, WindowPlacement& placement)
+SettingsRead readSettings(platform::SettingsStore& store, WindowState& state, WindowPlacement& placement)
 {
-    auto reader = files.openForReading(path);
-    if (!reader)
+    auto content = store.read();
+    if (!content)
         return SettingsRead::NoFile;
-    // A read error ends the file like its end does: what came before stays.
-    while (auto line = reader->readLine()) {
-        auto key = keyOf(*line);
+    for (const auto& line : splitSettingsLines(*content)) {
+        auto key = keyOf(line);
         if (key == "Port=") {
-            state.text4.set(text::strNumberTrimmed(valueAfterKey(*line, 2)));
+            state.text4.set(text::strNumberTrimmed(valueAfterKey(line, 2)));
             continue;
         }
         float* target = key == "TopX=" ? &placement.left
@@ -93,7 +92,7 @@ SettingsRead readSettings(
                                        : nullptr;
         if (!target)
             continue;
-        auto value = twipsValue(*line);
+        auto value = twipsValue(line);
         bool isSize = target == &placement.width || target == &placement.height;
         if (!value || (isSize && *value <= 0))
             return SettingsRead::EndedEarly;
@@ -102,12 +101,12 @@ SettingsRead readSettings(
     return SettingsRead::Complete;
 }
 
-WindowLoad loadWindowSettings(platform::TextFiles& files, const std::string& path, WindowState& state, float width,
-    float height, const ScreenLayout& screens)
+WindowLoad loadWindowSettings(
+    platform::SettingsStore& store, WindowState& state, float width, float height, const ScreenLayout& screens)
 {
     WindowLoad load;
     load.placement = centredPlacement(width, height, screens.primary);
-    load.read = readSettings(files, path, state, load.placement);
+    load.read = readSettings(store, state, load.placement);
     load.placement.width = width;
     load.placement.height = height;
     if (!titleBarOnScreen(load.placement, screens.available)) {
@@ -132,21 +131,21 @@ std::vector<std::string> settingsLines(
     return lines;
 }
 
-std::vector<std::string> readAllLines(platform::TextFiles& files, const std::string& path)
+std::vector<std::string> readAllLines(platform::SettingsStore& store)
 {
-    std::vector<std::string> lines;
-    if (auto reader = files.openForReading(path))
-        while (auto line = reader->readLine())
-            lines.push_back(std::move(*line));
-    return lines;
+    auto content = store.read();
+    return content ? splitSettingsLines(*content) : std::vector<std::string>();
 }
 
-bool writeSettings(
-    platform::TextFiles& files, const std::string& path, const WindowState& state, const WindowPlacement& placement)
+platform::SettingsStore::Written writeSettings(
+    platform::SettingsStore& store, const WindowState& state, const WindowPlacement& placement)
 {
-    // Read the old file whole (and close it) before replacing it.
-    auto previous = readAllLines(files, path);
-    return files.writeLines(path, settingsLines(state, placement, previous));
+    std::string bytes;
+    for (const auto& line : settingsLines(state, placement, readAllLines(store))) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return store.write(bytes);
 }
 
 } // namespace korvane

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_files.h"
+#include "platform/settings_store.h"
 
 namespace korvane {
 
@@ -59,8 +59,7 @@ enum class SettingsRead {
 // ends the reading there. A port number that is no port ("Port=20") is
 // shown as it is, leaves the spin partner where it stands, and the reading
 // goes on.
-SettingsRead readSettings(
-    platform::TextFiles& files, const std::string& path, WindowState& state, WindowPlacement& placement);
+SettingsRead readSettings(platform::SettingsStore& store, WindowState& state, WindowPlacement& placement);
 
 // Window load: centred first, then the settings file; a placement the user
 // could not reach is centred again. The window keeps its own size, so the
@@ -70,8 +69,8 @@ struct WindowLoad {
     SettingsRead read = SettingsRead::NoFile;
     bool recentred = false; // the file's place was off every screen
 };
-WindowLoad loadWindowSettings(platform::TextFiles& files, const std::string& path, WindowState& state, float width,
-    float height, const ScreenLayout& screens);
+WindowLoad loadWindowSettings(
+    platform::SettingsStore& store, WindowState& state, float width, float height, const ScreenLayout& screens);
 
 // The lines the settings file is rewritten with: Port (Text4 unchanged),
 // TopX, TopY, WinX, WinY, then every port-to-device line ("COMn=DEVICE") of
@@ -79,12 +78,13 @@ WindowLoad loadWindowSettings(platform::TextFiles& files, const std::string& pat
 std::vector<std::string> settingsLines(
     const WindowState& state, const WindowPlacement& placement, const std::vector<std::string>& previousLines);
 
-// Every line of the file; none when it cannot be opened.
-std::vector<std::string> readAllLines(platform::TextFiles& files, const std::string& path);
+// Every line of the file as far as it is read; none when there is no file.
+std::vector<std::string> readAllLines(platform::SettingsStore& store);
 
-// Window unload: rewrites the file, keeping its port-to-device lines. False
-// when it cannot be written; nothing else depends on it.
-bool writeSettings(
-    platform::TextFiles& files, const std::string& path, const WindowState& state, const WindowPlacement& placement);
+// Window unload: rewrites the file, keeping the port-to-device lines of what
+// was read of it. Not written, with the reason, when the file is protected
+// or cannot be written; nothing else depends on it.
+platform::SettingsStore::Written writeSettings(
+    platform::SettingsStore& store, const WindowState& state, const WindowPlacement& placement);
 
 } // namespace korvane

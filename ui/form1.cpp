@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <utility>
 
-#include "platform/text_files.h"
+#include "platform/settings_store.h"
 #include "settings/settings_file.h"
 #include "state/port_pair.h"
 #include "transmission/transmission.h"
@@ -81,13 +81,11 @@ void setTextQuietly(QLineEdit* field, const std::string& text)
 
 } // namespace
 
-Form1::Form1(WindowState& state, Transmission& transmission, platform::TextFiles& files, std::string settingsPath,
-    QWidget* parent)
+Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , state_(state)
     , transmission_(transmission)
-    , files_(files)
-    , settingsPath_(std::move(settingsPath))
+    , settings_(settings)
 {
     registerArtwork();
     setObjectName(QStringLiteral("Form1"));
@@ -126,7 +124,7 @@ void Form1::loadSettings()
         // place is applied, and unload writes the size the window really has.
         const QSize frame = frameGeometry().size();
         const ScreenLayout screens = currentScreens();
-        auto load = loadWindowSettings(files_, settingsPath_, state_, static_cast<float>(frame.width() * twipsPerPixel),
+        auto load = loadWindowSettings(settings_, state_, static_cast<float>(frame.width() * twipsPerPixel),
             static_cast<float>(frame.height() * twipsPerPixel), screens);
         const WindowPlacement centred = centredPlacement(load.placement.width, load.placement.height, screens.primary);
         centreWhenFramed_ = load.placement.left == centred.left && load.placement.top == centred.top;
@@ -183,7 +181,7 @@ void Form1::unload()
             static_cast<float>(frame.y() * twipsPerPixel), static_cast<float>(frame.width() * twipsPerPixel),
             static_cast<float>(frame.height() * twipsPerPixel) };
         // A directory that cannot be written loses only the settings.
-        writeSettings(files_, settingsPath_, state_, placement);
+        writeSettings(settings_, state_, placement);
     });
     displayRefresh_.stop();
     emit unloaded();

@@ -10,7 +10,7 @@
 namespace korvane {
 class Transmission;
 namespace platform {
-class TextFiles;
+class SettingsStore;
 }
 } // namespace korvane
 
@@ -31,8 +31,7 @@ public:
     // often, so that a fast transmission cannot keep the window busy.
     static constexpr int displayRefreshMs = 25;
 
-    Form1(WindowState& state, Transmission& transmission, platform::TextFiles& files,
-        std::string settingsPath = "Korvane.ini", QWidget* parent = nullptr);
+    Form1(WindowState& state, Transmission& transmission, platform::SettingsStore& settings, QWidget* parent = nullptr);
     ~Form1() override;
 
 public slots:
@@ -60,8 +59,7 @@ private:
 
     WindowState& state_;
     Transmission& transmission_;
-    platform::TextFiles& files_;
-    std::string settingsPath_;
+    platform::SettingsStore& settings_;
     widgets::Form1Controls controls_;
     QPixmap background_;
     QTimer displayRefresh_;

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/pty_link.h"
+
 namespace korvane::platform {
 namespace {
 
@@ -46,45 +48,6 @@ bool makeRaw4800(int fd)
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-std::string readLinkTarget(const std::string& path)
-{
-    std::array<char, 4096> target {};
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
-    return n < 0 ? std::string() : std::string(target.data(), static_cast<std::size_t>(n));
-}
-
-// Places a symbolic link at `link` to `target`; the error text, or "" on
-// success. Only a link into /dev/pts/ (left by an earlier run that did not
-// end cleanly) is replaced: anything else there belongs to someone else.
-std::string placeLink(const std::string& link, const std::string& target)
-{
-    struct stat st { };
-    if (::lstat(link.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            return "Cannot use " + link + ": " + systemError(errno);
-        // symlink() never replaces, so a file appearing meanwhile is safe.
-        if (::symlink(target.c_str(), link.c_str()) != 0)
-            return "Cannot create the link " + link + ": " + systemError(errno);
-        return {};
-    }
-    if (!S_ISLNK(st.st_mode))
-        return link + " exists and is not a link to a pseudo-terminal; it was left alone.";
-    const std::string old = readLinkTarget(link);
-    if (old.rfind("/dev/pts/", 0) != 0)
-        return link + " is a link to " + old + ", not to a pseudo-terminal; it was left alone.";
-    // Replace the stale link in one step, so the name never points nowhere.
-    const std::string fresh = link + ".new-" + std::to_string(::getpid());
-    ::unlink(fresh.c_str());
-    if (::symlink(target.c_str(), fresh.c_str()) != 0)
-        return "Cannot create the link " + link + ": " + systemError(errno);
-    if (::rename(fresh.c_str(), link.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(fresh.c_str());
-        return "Cannot replace the link " + link + ": " + systemError(error);
-    }
-    return {};
-}
-
 } // namespace
 
 VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
@@ -100,7 +63,7 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
     else if (!setFlags(master, true) || !setFlags(slave, false) || !makeRaw4800(slave))
         problem = "Cannot set up the pseudo-terminal: " + systemError(errno);
     if (problem.empty() && !link.empty())
-        problem = placeLink(link, name.data());
+        problem = placePtyLink(link, name.data());
     if (!problem.empty()) {
         ::close(master);
         ::close(slave);
@@ -273,9 +236,7 @@ void VirtualSerialPort::fail(const std::string& reason)
 
 void VirtualSerialPort::removeLink()
 {
-    // Only our own link goes: someone may have put something else there since.
-    if (!link_.empty() && readLinkTarget(link_) == slavePath_)
-        ::unlink(link_.c_str());
+    removePtyLink(link_, slavePath_);
 }
 
 } // namespace korvane::platform

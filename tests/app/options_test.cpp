@@ -57,6 +57,8 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         { { "--port", "x" }, "--port" },
         { { "--interval", "0" }, "--interval" },
         { { "--interval", "fast" }, "--interval" },
+        { { "--interval", "5001" }, "5000" },
+        { { "--interval", "99999999999" }, "5000" },
         { { "--course", "0" }, "--course" },
         { { "--course", "361" }, "--course" },
         { { "--speed", "251" }, "--speed" },
@@ -87,6 +89,15 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << joined;
         EXPECT_NE(std::get<OptionError>(result).message.find(named), std::string::npos)
             << joined << "-> " << std::get<OptionError>(result).message;
+    }
+}
+
+TEST(Options, IntervalTakesEveryValueTheWindowKeeps)
+{
+    for (const char* ms : { "1", "10", "2500", "5000" }) {
+        auto result = parseOptions({ "--interval", ms });
+        ASSERT_TRUE(std::holds_alternative<Options>(result)) << ms;
+        EXPECT_EQ(std::get<Options>(result).interval, ms);
     }
 }
 

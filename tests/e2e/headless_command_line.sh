@@ -12,7 +12,7 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # Bad options: status 2, a message naming the option, nothing sent.
-for args in "--speed 400" "--bogus" "--port 0" "--count"; do
+for args in "--speed 400" "--bogus" "--port 0" "--count" "--interval 5001"; do
   # shellcheck disable=SC2086
   "$korvane" --headless $args >"$work/out" 2>"$work/err"; status=$?
   [ "$status" -eq 2 ] || fail "'$args' ended with $status, expected 2"

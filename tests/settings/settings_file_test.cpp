@@ -5,13 +5,12 @@
 
 #include <optional>
 
-#include "platform/fake/fake_text_files.h"
+#include "platform/fake/fake_settings_store.h"
+#include "settings/settings_lines.h"
 #include "state/window_state.h"
 
 namespace korvane {
 namespace {
-
-constexpr const char* path = "Korvane.ini";
 
 // A 1280 × 720 pixel primary screen and a window of 516 × 316 pixels (frame).
 constexpr float windowWidth = 7740;
@@ -47,12 +46,12 @@ void PrintTo(const LoadCase& c, std::ostream* os)
 TEST_P(SettingsLoad, AppliesTheFileToTheStateAndThePlacement)
 {
     const auto& c = GetParam();
-    platform::FakeTextFiles files;
+    platform::FakeSettingsStore store;
     if (c.file)
-        files.contents[path] = *c.file;
+        store.content = *c.file;
     WindowState state;
 
-    auto load = loadWindowSettings(files, path, state, windowWidth, windowHeight, oneScreen());
+    auto load = loadWindowSettings(store, state, windowWidth, windowHeight, oneScreen());
 
     EXPECT_EQ(state.text4.get(), c.text4);
     EXPECT_EQ(state.vScroll4.value(), c.vScroll4);
@@ -63,7 +62,6 @@ TEST_P(SettingsLoad, AppliesTheFileToTheStateAndThePlacement)
     EXPECT_FLOAT_EQ(load.placement.height, windowHeight);
     EXPECT_EQ(load.read, c.read);
     EXPECT_EQ(load.recentred, c.recentred);
-    EXPECT_EQ(files.openReaders, 0) << "the file is closed after reading";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoad,
@@ -82,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoad,
             "Port=3\r\nTopX=2010\r\nTopY=1500\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\n", "3", 13, 2010, 1500,
             SettingsRead::Complete },
         LoadCase { "LinesWithoutCrLf", "TopY=45\nPort=7", "7", 9, centredLeft, 45, SettingsRead::Complete },
+        LoadCase { "LoneCrEndsEveryLine", "Port=3\rTopX=100\rTopY=200\r", "3", 13, 100, 200, SettingsRead::Complete },
+        LoadCase { "MixedLineEnds", "TopX=100\r\n\rPort=6\nTopY=200\r", "6", 10, 100, 200, SettingsRead::Complete },
         LoadCase {
             "PortNotANumberShowsZero", "Port=ab\r\nTopX=150\r\n", "0", 15, 150, centredTop, SettingsRead::Complete },
         LoadCase { "PortOutsideRangeKeepsSpinAndReading", "Port=20\r\nTopX=150\r\n", "20", 15, 150, centredTop,
@@ -102,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoad,
 
 TEST(SettingsLoad, ReadsSixCharactersOfAPlaceEvenFarOffScreen)
 {
-    platform::FakeTextFiles files;
-    files.contents[path] = "TopX=1234567\r\nTopY=-1234567\r\n";
+    platform::FakeSettingsStore store;
+    store.content = "TopX=1234567\r\nTopY=-1234567\r\n";
     WindowState state;
     WindowPlacement placement;
 
-    EXPECT_EQ(readSettings(files, path, state, placement), SettingsRead::Complete);
+    EXPECT_EQ(readSettings(store, state, placement), SettingsRead::Complete);
     EXPECT_FLOAT_EQ(placement.left, 123456);
     EXPECT_FLOAT_EQ(placement.top, -12345);
     // Window load then puts the window back where it can be reached.
-    auto load = loadWindowSettings(files, path, state, windowWidth, windowHeight, oneScreen());
+    auto load = loadWindowSettings(store, state, windowWidth, windowHeight, oneScreen());
     EXPECT_TRUE(load.recentred);
     EXPECT_FLOAT_EQ(load.placement.left, centredLeft);
 }
@@ -120,13 +120,13 @@ TEST(SettingsLoad, AnySecondScreenKeepsThePlace)
 {
     // A screen to the left of the primary one, with negative coordinates.
     TwipsRect left { -28800, 0, 28800, 16200 };
-    platform::FakeTextFiles files;
-    files.contents[path] = "TopX=-20000\r\nTopY=600\r\n";
+    platform::FakeSettingsStore store;
+    store.content = "TopX=-20000\r\nTopY=600\r\n";
     WindowState state;
 
     auto withSecond
-        = loadWindowSettings(files, path, state, windowWidth, windowHeight, { primaryScreen, { primaryScreen, left } });
-    auto withoutSecond = loadWindowSettings(files, path, state, windowWidth, windowHeight, oneScreen());
+        = loadWindowSettings(store, state, windowWidth, windowHeight, { primaryScreen, { primaryScreen, left } });
+    auto withoutSecond = loadWindowSettings(store, state, windowWidth, windowHeight, oneScreen());
 
     EXPECT_FLOAT_EQ(withSecond.placement.left, -20000);
     EXPECT_FALSE(withSecond.recentred);
@@ -141,50 +141,15 @@ TEST(SettingsLoad, CentresOnThePrimaryScreenWhereverItLies)
     EXPECT_FLOAT_EQ(p.top, -300 + (10800 - 4260) / 2.0f);
 }
 
-// A reader that fails after its first line; asked again it would go on.
-class FailingFiles : public platform::TextFiles {
-public:
-    class Reader : public platform::LineReader {
-    public:
-        std::optional<std::string> readLine() override
-        {
-            ++calls;
-            if (calls == 1)
-                return "Port=3";
-            if (calls == 2)
-                return std::nullopt; // the read error
-            return "Port=9";
-        }
-        int calls = 0;
-    };
-    std::unique_ptr<platform::LineReader> openForReading(const std::string&) override
-    {
-        return std::make_unique<Reader>();
-    }
-    bool writeLines(const std::string&, const std::vector<std::string>&) override { return false; }
-};
-
-TEST(SettingsLoad, ALineThatCannotBeReadEndsTheReadingKeepingWhatCameBefore)
-{
-    FailingFiles files;
-    WindowState state;
-    WindowPlacement placement { 1, 2, 3, 4 };
-
-    readSettings(files, path, state, placement);
-
-    EXPECT_EQ(state.text4.get(), "3");
-    EXPECT_EQ(state.vScroll4.value(), 13);
-}
-
 TEST(SettingsWrite, WritesTheFiveLinesWithCrLfInOrder)
 {
-    platform::FakeTextFiles files;
+    platform::FakeSettingsStore store;
     WindowState state;
     state.text4.set("3");
 
-    ASSERT_TRUE(writeSettings(files, path, state, { 2010, 1500, 7740, 4740 }));
+    ASSERT_TRUE(writeSettings(store, state, { 2010, 1500, 7740, 4740 }).ok);
 
-    EXPECT_EQ(files.contents[path], "Port=3\r\nTopX=2010\r\nTopY=1500\r\nWinX=7740\r\nWinY=4740\r\n");
+    EXPECT_EQ(store.content, "Port=3\r\nTopX=2010\r\nTopY=1500\r\nWinX=7740\r\nWinY=4740\r\n");
 }
 
 TEST(SettingsWrite, ValuesAreSingleNumbersWithoutBlankAndPortTextUnchanged)
@@ -200,47 +165,95 @@ TEST(SettingsWrite, ValuesAreSingleNumbersWithoutBlankAndPortTextUnchanged)
 
 TEST(SettingsWrite, KeepsThePortDeviceLinesOfTheOldFileAfterTheFive)
 {
-    platform::FakeTextFiles files;
-    files.contents[path] = "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\n; note\r\nCOM16=/dev/ttyS9\r\nCOM2=/dev/pts/4\r\n"
-                           "com4=/dev/ttyS1\r\nCOM5=\r\n";
+    platform::FakeSettingsStore store;
+    store.content = "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\n; note\r\nCOM16=/dev/ttyS9\r\nCOM2=/dev/pts/4\r\n"
+                    "com4=/dev/ttyS1\r\nCOM5=\r\n";
     WindowState state;
     state.text4.set("4");
 
-    ASSERT_TRUE(writeSettings(files, path, state, { 15, 30, 7740, 4740 }));
+    ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok);
 
-    EXPECT_EQ(files.contents[path],
+    EXPECT_EQ(store.content,
         "Port=4\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\nCOM2=/dev/pts/4\r\n");
-    EXPECT_EQ(files.openReaders, 0);
 }
 
 TEST(SettingsWrite, AnUnwritableFileIsReportedAndLeftAsItWas)
 {
-    platform::FakeTextFiles files;
-    files.contents[path] = "Port=9\r\n";
-    files.unwritable.push_back(path);
+    platform::FakeSettingsStore store;
+    store.content = "Port=9\r\n";
+    store.writable = false;
     WindowState state;
 
-    EXPECT_FALSE(writeSettings(files, path, state, { 0, 0, 7740, 4740 }));
-    EXPECT_EQ(files.contents[path], "Port=9\r\n");
+    EXPECT_FALSE(writeSettings(store, state, { 0, 0, 7740, 4740 }).ok);
+    EXPECT_EQ(store.content, "Port=9\r\n");
+}
+
+TEST(SettingsWrite, KeepsOnlyWhatWasReadOfAHugeFile)
+{
+    using platform::SettingsStore;
+    // A device line near the start, one cut by the end of what is read, one
+    // far beyond it.
+    std::string huge = "COM3=/dev/ttyUSB0\r\n";
+    const std::string filler = "; a comment line to fill the file\r\n";
+    while (huge.size() + filler.size() < SettingsStore::kMaxBytes - 100)
+        huge += filler;
+    huge += std::string(SettingsStore::kMaxBytes - 8 - huge.size() - 2, ';') + "\r\n";
+    huge += "COM4=/dev/ttyUSB1\r\n"; // the limit falls inside it
+    ASSERT_EQ(huge.find("COM4="), SettingsStore::kMaxBytes - 8);
+    huge += std::string(1 << 20, 'x') + "\r\nCOM5=/dev/far\r\n";
+    platform::FakeSettingsStore store;
+    store.content = huge;
+    WindowState state;
+
+    ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok);
+
+    EXPECT_EQ(store.content, "Port=1\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\n");
+}
+
+struct SplitCase {
+    const char* bytes;
+    bool cut;
+    std::vector<std::string> lines;
+};
+
+TEST(SettingsLines, EndAtCrLfLfOrALoneCr)
+{
+    const std::vector<SplitCase> cases {
+        { "A\r\nB\r\n", false, { "A", "B" } },
+        { "A\nB", false, { "A", "B" } },
+        { "A\rB\r", false, { "A", "B" } },
+        { "A\r\n\rB\nC\r\r\nD", false, { "A", "", "B", "C", "", "D" } },
+        { "A\r\n\r\nB", false, { "A", "", "B" } },
+        { "\n\n", false, { "", "" } },
+        { "", false, {} },
+        // Cut short by the read limit: the last line may be incomplete.
+        { "A\r\nCOM3=/dev/tty", true, { "A" } },
+        { "A\r\nB\r", true, { "A", "B" } },
+        { "no end at all", true, {} },
+    };
+    for (const auto& c : cases) {
+        std::string bytes = c.bytes;
+        EXPECT_EQ(splitSettingsLines({ bytes, c.cut }), c.lines) << testing::PrintToString(bytes) << " cut=" << c.cut;
+    }
 }
 
 TEST(SettingsRoundTrip, ClosingAndStartingAgainRestoresPortAndPlace)
 {
-    platform::FakeTextFiles files;
-    files.contents[path] = "COM7=/dev/ttyACM0\r\n";
+    platform::FakeSettingsStore store;
+    store.content = "COM7=/dev/ttyACM0\r\n";
     {
         WindowState state;
         state.text4.set("7");
-        ASSERT_TRUE(writeSettings(files, path, state, { 2535.5f, 1200, windowWidth, windowHeight }));
+        ASSERT_TRUE(writeSettings(store, state, { 2535.5f, 1200, windowWidth, windowHeight }).ok);
     }
     WindowState state;
-    auto load = loadWindowSettings(files, path, state, windowWidth, windowHeight, oneScreen());
+    auto load = loadWindowSettings(store, state, windowWidth, windowHeight, oneScreen());
 
     EXPECT_EQ(state.text4.get(), "7");
     EXPECT_EQ(state.vScroll4.value(), 9);
     EXPECT_FLOAT_EQ(load.placement.left, 2535.5f);
     EXPECT_FLOAT_EQ(load.placement.top, 1200);
-    EXPECT_EQ(readAllLines(files, path).back(), "COM7=/dev/ttyACM0");
+    EXPECT_EQ(readAllLines(store).back(), "COM7=/dev/ttyACM0");
 }
 
 } // namespace

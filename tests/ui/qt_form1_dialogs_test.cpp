@@ -15,6 +15,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_settings_store.h"
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "platform/qt/qt_file_dialog.h"
@@ -28,7 +29,7 @@ namespace {
 struct DialogWindow {
     DialogWindow()
     {
-        form = std::make_unique<Form1>(state, transmission, files);
+        form = std::make_unique<Form1>(state, transmission, settings);
         messages.setParentWindow(form.get());
         fileDialog.setParentWindow(form.get());
         form->show();
@@ -56,6 +57,7 @@ struct DialogWindow {
     platform::FakeClock clock;
     platform::ScriptedRandomSource random { { 0.25f } };
     platform::FakeTextFiles files;
+    platform::FakeSettingsStore settings;
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     Transmission transmission { state, { port, timer, clock, random, files, messages, fileDialog, [](int n) {

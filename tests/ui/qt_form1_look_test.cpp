@@ -15,6 +15,7 @@
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_settings_store.h"
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "transmission/transmission.h"
@@ -27,7 +28,7 @@ class Form1LookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<Form1>(state, transmission, files);
+        form = std::make_unique<Form1>(state, transmission, settings);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -40,6 +41,7 @@ protected:
     platform::FakeClock clock;
     platform::ScriptedRandomSource random { { 0.25f } };
     platform::FakeTextFiles files;
+    platform::FakeSettingsStore settings;
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
     Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {

@@ -11,6 +11,7 @@
 
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
+#include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_system_clock.h"
 #include "platform/posix/posix_text_files.h"
 #include "platform/posix/seeded_random_source.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         transmission.setDeviceOverride(pty.slavePath());
-        form = std::make_unique<Form1>(state, transmission, files, settingsPath);
+        form = std::make_unique<Form1>(state, transmission, settings);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         auto* interval = widget<QLineEdit>("Text5");
@@ -57,7 +58,7 @@ protected:
 
     platform::testing::PtyPair pty;
     platform::testing::TempDir dir;
-    const std::string settingsPath = dir.file("Korvane.ini");
+    platform::PosixSettingsStore settings { dir.file("Korvane.ini") };
     WindowState state;
     platform::QtSerialPort port;
     platform::QtTimer timer;
@@ -107,7 +108,7 @@ TEST_F(Form1PtyTest, QuitDuringATransmissionWritesOutTheLineAndTheSettingsFile)
     EXPECT_FALSE(form->isVisible());
     drainInto(pty.master(), received);
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "no sentence is cut off";
-    const std::string saved = platform::testing::readFile(settingsPath);
+    const std::string saved = platform::testing::readFile(settings.path());
     EXPECT_EQ(saved.rfind("Port=1\r\nTopX=", 0), 0u) << saved;
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 5) << saved;
 }

@@ -18,6 +18,7 @@
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_settings_store.h"
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "transmission/transmission.h"
@@ -26,15 +27,13 @@
 namespace korvane {
 namespace {
 
-constexpr const char* settingsPath = "Korvane.ini";
-
 // The window over fakes: a port that takes everything, a timer the test
 // fires, files in memory.
 class Form1Test : public ::testing::Test {
 protected:
     void open()
     {
-        form = std::make_unique<Form1>(state, transmission, files, settingsPath);
+        form = std::make_unique<Form1>(state, transmission, settings);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -64,6 +63,7 @@ protected:
     platform::FakeClock clock;
     platform::ScriptedRandomSource random { { 0.25f, 0.75f } };
     platform::FakeTextFiles files;
+    platform::FakeSettingsStore settings;
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
     Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
@@ -390,7 +390,7 @@ TEST_F(Form1Test, PortErrorLeavesTheWindowIdle)
 
 TEST_F(Form1Test, LoadAppliesThePortAndPlaceFromTheSettingsFile)
 {
-    files.contents[settingsPath] = "Port=12\r\nTopX=1500\r\nTopY=1200\r\n";
+    settings.content = "Port=12\r\nTopX=1500\r\nTopY=1200\r\n";
     open();
 
     EXPECT_EQ(find<QLineEdit>("Text4")->text(), "12");
@@ -402,9 +402,9 @@ TEST_F(Form1Test, LoadCentresTheWindowWithoutAFileOrWhenItsPlaceIsOffScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const char* file : { "", "TopX=999999\r\nTopY=999999\r\n" }) {
-        files.contents.clear();
+        settings.content.reset();
         if (*file)
-            files.contents[settingsPath] = file;
+            settings.content = file;
         open();
         // The frame is centred, as soon as the window system has added it
         // (the offscreen platform adds a thin one), not the client area.
@@ -419,7 +419,7 @@ TEST_F(Form1Test, LoadCentresTheWindowWithoutAFileOrWhenItsPlaceIsOffScreen)
 
 TEST_F(Form1Test, QuitDuringATransmissionClosesThePortSavesTheSettingsAndEnds)
 {
-    files.contents[settingsPath] = "COM4=/dev/ttyUSB1\r\n";
+    settings.content = "COM4=/dev/ttyUSB1\r\n";
     open();
     QSignalSpy unloaded(form.get(), &Form1::unloaded);
     auto* field = find<QLineEdit>("Text4");
@@ -436,7 +436,7 @@ TEST_F(Form1Test, QuitDuringATransmissionClosesThePortSavesTheSettingsAndEnds)
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_FALSE(form->isVisible());
-    const std::string& saved = files.contents[settingsPath];
+    const std::string saved = settings.content.value_or("");
     EXPECT_EQ(saved.rfind("Port=4\r\nTopX=", 0), 0u) << saved;
     EXPECT_NE(saved.find("\r\nWinY="), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 19), "COM4=/dev/ttyUSB1\r\n");
@@ -457,13 +457,13 @@ TEST_F(Form1Test, TheCloseBoxDuringATransmissionDoesWhatQuitDoes)
 
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(unloaded.count(), 1);
-    EXPECT_EQ(files.contents[settingsPath].rfind("Port=1\r\n", 0), 0u);
+    EXPECT_EQ(settings.content.value_or("").rfind("Port=1\r\n", 0), 0u);
 }
 
 TEST_F(Form1Test, QuitEndsCleanlyWhenTheSettingsCannotBeWritten)
 {
-    files.contents[settingsPath] = "Port=9\r\n";
-    files.unwritable.push_back(settingsPath);
+    settings.content = "Port=9\r\n";
+    settings.writable = false;
     open();
     QSignalSpy unloaded(form.get(), &Form1::unloaded);
 
@@ -471,7 +471,7 @@ TEST_F(Form1Test, QuitEndsCleanlyWhenTheSettingsCannotBeWritten)
 
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(files.contents[settingsPath], "Port=9\r\n");
+    EXPECT_EQ(settings.content, "Port=9\r\n");
 }
 
 } // namespace

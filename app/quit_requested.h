@@ -1,0 +1,10 @@
+#pragma once
+
+namespace korvane::app {
+
+// Whether a quit signal has arrived. Set by the signal handler itself, so a
+// call that waits and is interrupted can see that it should stop waiting
+// even before the event loop has heard of it.
+bool quitRequested();
+
+} // namespace korvane::app

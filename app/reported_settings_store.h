@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "platform/settings_store.h"
+
+namespace korvane::app {
+
+// The settings file as the program uses it: a refused write is said once on
+// standard error and remembered, so that the window can tell the user too.
+class ReportedSettingsStore : public platform::SettingsStore {
+public:
+    explicit ReportedSettingsStore(platform::SettingsStore& store)
+        : store_(store)
+    {
+    }
+
+    std::optional<Content> read() override { return store_.read(); }
+    Written write(const std::string& bytes) override;
+
+    // Why the last write was refused; empty when it went through.
+    const std::string& problem() const { return problem_; }
+
+private:
+    platform::SettingsStore& store_;
+    std::string problem_;
+};
+
+} // namespace korvane::app

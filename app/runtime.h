@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "app/overload_report.h"
+#include "app/reported_settings_store.h"
+#include "app/serial_line.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/posix/posix_settings_store.h"
+#include "platform/posix/posix_system_clock.h"
+#include "platform/posix/posix_text_files.h"
+#include "platform/posix/seeded_random_source.h"
+#include "platform/qt/qt_timer.h"
+#include "state/window_state.h"
+#include "transmission/transmission.h"
+
+namespace korvane::app {
+
+// One run of Korvane, wired the same with and without the window: the state,
+// the parts of the world the transmission reaches, the echo and how the run
+// ends. A QCoreApplication must exist.
+//
+// Headless, the run ends with the transmission (status 0 at a normal end, 1
+// otherwise), and the line falling behind and catching up is said on
+// standard error. With --echo, a sentence the output refuses ends the run
+// like Quit, with status 1.
+class Runtime {
+public:
+    // `messages` and `dialog` are the mode's own: the console's or the window's.
+    Runtime(const Options& options, SerialLine line, platform::MessageBox& messages, platform::FileDialog& dialog);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    WindowState& state() { return state_; }
+    Transmission& transmission() { return *transmission_; }
+    ReportedSettingsStore& settings() { return settings_; }
+
+    // Ends the run as Quit does: the transmission stops, the port drains and
+    // closes, and then the event loop ends with the status. Only the first
+    // call decides when; a later one can still raise the status.
+    void end(int status);
+
+private:
+    void echo(const std::string& sentence);
+
+    const Options options_;
+    WindowState state_;
+    platform::QtTimer timer_;
+    platform::SystemClock clock_;
+    platform::SeededRandomSource random_;
+    platform::PosixTextFiles files_;
+    platform::PosixSettingsStore fileStore_;
+    ReportedSettingsStore settings_;
+    SerialLine line_;
+    std::unique_ptr<Transmission> transmission_;
+    int status_ = 0;
+    bool ending_ = false;
+    bool echoBroken_ = false;
+    std::unique_ptr<OverloadReport> overloadReport_;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace korvane::platform {
+
+// The settings file, read and written whole. It is small by nature, so only
+// its first kMaxBytes are ever read: a huge or endless file costs no more
+// than a small one.
+class SettingsStore {
+public:
+    static constexpr std::size_t kMaxBytes = 64 * 1024;
+
+    struct Content {
+        std::string bytes; // at most kMaxBytes
+        bool cut = false; // the file went on beyond kMaxBytes
+    };
+
+    struct Written {
+        bool ok = false;
+        std::string problem; // why not, in one line, when !ok
+    };
+
+    virtual ~SettingsStore() = default;
+
+    // Nothing when there is no regular file to read: none at all, or a FIFO,
+    // a device or a directory, which are never opened in a way that waits.
+    virtual std::optional<Content> read() = 0;
+
+    // Replaces the file's content with `bytes`, honouring its protection:
+    // a file the user may not write, or one that is not a regular file, is
+    // left as it is.
+    virtual Written write(const std::string& bytes) = 0;
+};
+
+} // namespace korvane::platform
