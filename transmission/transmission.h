@@ -23,7 +23,7 @@ struct TransmissionParts {
     platform::Timer& timer;
     Clock& clock;
     RandomSource& random;
-    platform::TextFiles& files;
+    platform::LineStreams& files;
     platform::MessageBox& messages;
     platform::FileDialog& fileDialog;
     // The device behind a port number (1 to 15).
@@ -35,7 +35,7 @@ enum class TransmissionEnd {
     None, // none has ended yet
     Normal, // Stop, end of file, an empty file, the count limit
     PortError, // the port entry names no port, or the port did not open
-    FileError, // the NMEA file could not be opened
+    FileError, // the NMEA file could not be opened or read
     DeviceFailure, // the device went away or refused writes
     UnexpectedError // a part threw; the transmission was ended cleanly
 };
