@@ -176,6 +176,22 @@ private:
     bool ended_ = false;
 };
 
+// Opens `path` for reading with `flags`; -1 when it cannot be opened or is a
+// directory (which opens fine for reading but has no lines to give).
+int openForLines(const std::string& path, int flags, struct stat& st)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (S_ISREG(st.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
 bool writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -194,34 +210,18 @@ bool writeAll(int fd, const std::string& text)
 
 std::unique_ptr<LineReader> PosixTextFiles::openForReading(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    // A directory opens fine for reading but has no lines to give.
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::make_unique<FileLineReader>(fd);
+    const int fd = openForLines(path, O_CLOEXEC, st);
+    return fd < 0 ? nullptr : std::make_unique<FileLineReader>(fd);
 }
 
 std::unique_ptr<LineStream> PosixTextFiles::openLineStream(const std::string& path)
 {
     // Non-blocking: opening a FIFO with no writer, or reading a quiet pipe,
     // must never hold up the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (S_ISREG(st.st_mode))
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::make_unique<FileLineStream>(fd, st);
+    const int fd = openForLines(path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY, st);
+    return fd < 0 ? nullptr : std::make_unique<FileLineStream>(fd, st);
 }
 
 bool PosixTextFiles::writeLines(const std::string& path, const std::vector<std::string>& lines)
