@@ -15,7 +15,6 @@ SimulationSource::SimulationSource(WindowState& state, Clock& clock, RandomSourc
 
 SourceStep SimulationSource::tick(SentenceLine& line)
 {
-    state_.simulating = true;
     bool holding = false;
     nmea::simulatedCycle(state_, clock_, random_, [&] {
         if (!line.open())

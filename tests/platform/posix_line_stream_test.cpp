@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/fake/fake_text_files.h"
+#include "platform/line_splitter.h"
 #include "platform/posix/posix_text_files.h"
 
 namespace korvane::platform {
@@ -183,6 +184,35 @@ TEST(PosixLineStream, AFileThatShrinksOrGrowsSendsNoCutLine)
         Lines lines = readToEnd(*stream);
         lines.insert(lines.begin(), first);
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// Bytes arrive in pieces of any size, a CR LF often split between two: the
+// lines are the same as when everything arrives at once.
+TEST(LineSplitter, PiecesOfAnySizeGiveTheSameLines)
+{
+    const std::string contents[] = { "a\r\nb\r\n", "a\rb\rc", "a\r\r\nb\n\r\n\rc", "\r\n\r\n\n\r\r",
+        "$GPGGA,1\r\n$GPRMC,2\n$GPVTG,3\r$GPGSA,4" };
+    for (const auto& content : contents) {
+        LineSplitter whole(100);
+        std::string_view all = content;
+        Lines expected;
+        while (auto line = whole.feed(all))
+            expected.push_back(*line);
+        expected.push_back(whole.takeUnfinished());
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            SCOPED_TRACE(::testing::PrintToString(content) + " in pieces of " + std::to_string(piece));
+            LineSplitter split(100);
+            Lines lines;
+            for (std::size_t at = 0; at < content.size(); at += piece) {
+                std::string_view chunk = std::string_view(content).substr(at, piece);
+                while (auto line = split.feed(chunk))
+                    lines.push_back(*line);
+                EXPECT_TRUE(chunk.empty());
+            }
+            lines.push_back(split.takeUnfinished());
+            EXPECT_EQ(lines, expected);
+        }
     }
 }
 
