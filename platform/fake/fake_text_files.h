@@ -18,11 +18,12 @@ struct FakeFeed {
     bool readError = false; // after the last byte: a read error
 };
 
-// Files held in memory as whole contents; reading splits them into lines by
-// the same rules as the real reader (LF or CR LF, last line without an end,
-// a lone CR kept). Lines are not cut into pieces: keep test lines short.
-// A line stream of a path in `contents` gives its lines, then the end; one
-// of a path in `feeds` gives what has arrived so far.
+// Files held in memory as whole contents, split into lines by the same rules
+// as the real readers. openForReading: LF or CR LF, a lone CR kept, a last
+// line without an end; lines are not cut into pieces, so keep them short.
+// openLineStream: LF, CR LF or a lone CR (the same splitter as the real
+// stream); a path in `contents` gives its lines, then the end; one in `feeds`
+// gives what has arrived so far.
 class FakeTextFiles : public TextFiles, public LineStreams {
 public:
     static constexpr std::size_t kMaxStreamLineLength = 4096;
