@@ -54,7 +54,7 @@ SourceStep PlaybackSource::tick(SentenceLine& line)
         readAhead();
     if (!due_)
         return stepWhenNothingIsDue(last_);
-    if (!line.hasRoom())
+    if (!line.hasRoomForLine())
         return SourceStep::NotReady;
     if (!evaluated_) {
         evaluated_ = true;

@@ -11,9 +11,11 @@ public:
     // False once the transmission has ended under the source (Quit, a
     // device failure): the source then does nothing more.
     virtual bool open() const = 0;
-    // Whether the line may take one more whole sentence now; when it may
-    // not, the window is told that the line is overloaded.
-    virtual bool hasRoom() = 0;
+    // Whether the line may take one more whole line of a file, or a whole
+    // simulated cycle, now; when it may not, the window is told that the
+    // line is overloaded.
+    virtual bool hasRoomForLine() = 0;
+    virtual bool hasRoomForCycle() = 0;
     // Hands `sentence` (without CR LF) to the port. True when the port took
     // it whole; only then is it logged and passed on. When the port refused
     // it, nothing of it is on the line.

@@ -15,12 +15,14 @@ SimulationSource::SimulationSource(WindowState& state, Clock& clock, RandomSourc
 
 SourceStep SimulationSource::tick(SentenceLine& line)
 {
-    bool holding = false;
+    // Decided once for the whole cycle; only a write the port refuses cuts
+    // it short, and then nothing more of it goes out.
+    bool holding = !line.hasRoomForCycle();
     nmea::simulatedCycle(state_, clock_, random_, [&] {
         if (!line.open())
             return;
         state_.currentSentence = text::withChecksum(state_.currentSentence);
-        holding = holding || !line.hasRoom() || !line.put(state_.currentSentence);
+        holding = holding || !line.put(state_.currentSentence);
         if (line.open())
             nmea::auswerten(state_);
     });

@@ -10,8 +10,9 @@ namespace korvane {
 // The simulated receiver: one cycle of five sentences per tick, built from
 // the window state. Every sentence is evaluated, whether it went out or not,
 // so the position moves on and the window follows the track. When the line is
-// too busy, the cycle is held back from that sentence on: a consumer never
-// misses a sentence in the middle of a cycle while later ones of it arrive.
+// too busy at the start of a cycle, the whole cycle is held back; a write the
+// port refuses holds back the rest of its cycle, so a consumer never misses a
+// sentence in the middle of a cycle while later ones of it arrive.
 class SimulationSource : public SentenceSource {
 public:
     SimulationSource(WindowState& state, Clock& clock, RandomSource& random);

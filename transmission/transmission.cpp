@@ -40,7 +40,9 @@ struct Transmission::Impl : SentenceLine {
 
     // SentenceLine, for the running source.
     bool open() const override { return alive(session); }
-    bool hasRoom() override;
+    bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
+    bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
+    bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
 
     // Whether transmission `s` is still going and nothing has failed under it.
@@ -293,9 +295,8 @@ void Transmission::Impl::afterStep(SourceStep step)
     parts.timer.start(intervalMs);
 }
 
-bool Transmission::Impl::hasRoom()
+bool Transmission::Impl::roomWhen(bool room)
 {
-    const bool room = lineCanTakeSentence(parts.port.pendingBytes());
     if (!room)
         state.lineOverloaded.set(true);
     return room;

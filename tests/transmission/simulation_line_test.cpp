@@ -40,38 +40,43 @@ struct BusyRig : TransmissionRig {
     std::vector<std::string> typesSent() const { return typesOf(busySent); }
 };
 
-// Whatever sentence of a cycle the line cannot take, the rest of that cycle
-// is held back too, so a consumer never misses one in the middle of a cycle
-// while later ones arrive. The held-back cycle does not count.
+// A cycle goes out whole or not at all: a backlog at its start holds all of
+// it back, and a write the port refuses holds back the rest of its cycle, so
+// a consumer never misses a sentence in the middle of a cycle while later
+// ones of it arrive. A cycle held back, wholly or in part, does not count.
 TEST(SimulationBusyLine, NothingAfterAHeldBackSentenceOfTheSameCycleGoesOut)
 {
-    for (int busyAt = 1; busyAt <= 5; ++busyAt) {
-        for (bool refuse : { true, false }) {
-            SCOPED_TRACE((refuse ? "write refused at sentence " : "backlog at sentence ") + std::to_string(busyAt));
-            BusyRig rig;
-            (refuse ? rig.busyPort.refusedWrites : rig.busyPort.busyLooks).insert(busyAt);
-            rig.busyTx.setCountLimit(2);
-            rig.busyTx.send();
-            ASSERT_TRUE(rig.timer.fire());
-            const std::vector<std::string> firstCycle(oneCycle.begin(), oneCycle.begin() + (busyAt - 1));
-            EXPECT_EQ(rig.typesSent(), firstCycle);
-            EXPECT_TRUE(rig.state.lineOverloaded.get());
-            EXPECT_EQ(rig.busyPort.written.size(), [&] {
-                std::size_t bytes = 0;
-                for (const auto& s : rig.busySent)
-                    bytes += s.size() + 2;
-                return bytes;
-            }()) << "logged and echoed exactly what the port took";
+    struct Case {
+        int refusedWrite; // 0: a backlog at the start of the first cycle
+        std::size_t sentOfFirstCycle;
+    };
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 }, { 4, 3 }, { 5, 4 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            c.refusedWrite ? "write refused at sentence " + std::to_string(c.refusedWrite) : "backlog at the start");
+        BusyRig rig;
+        if (c.refusedWrite)
+            rig.busyPort.refusedWrites.insert(c.refusedWrite);
+        else
+            rig.busyPort.busyLooks.insert(1);
+        rig.busyTx.setCountLimit(2);
+        rig.busyTx.send();
+        ASSERT_TRUE(rig.timer.fire());
+        const std::vector<std::string> firstCycle(oneCycle.begin(), oneCycle.begin() + c.sentOfFirstCycle);
+        EXPECT_EQ(rig.typesSent(), firstCycle);
+        EXPECT_TRUE(rig.state.lineOverloaded.get());
+        std::size_t bytes = 0;
+        for (const auto& s : rig.busySent)
+            bytes += s.size() + 2;
+        EXPECT_EQ(rig.busyPort.written.size(), bytes) << "logged and echoed exactly what the port took";
 
-            // Held back cycles do not count: two whole cycles still go out.
-            for (int i = 0; i < 5 && rig.busyTx.running(); ++i) {
-                rig.busyPort.drain();
-                ASSERT_TRUE(rig.timer.fire());
-            }
-            EXPECT_FALSE(rig.busyTx.running());
-            EXPECT_EQ(rig.busySent.size(), firstCycle.size() + 10);
-            EXPECT_FALSE(rig.state.lineOverloaded.get());
+        for (int i = 0; i < 5 && rig.busyTx.running(); ++i) {
+            rig.busyPort.drain();
+            ASSERT_TRUE(rig.timer.fire());
         }
+        EXPECT_FALSE(rig.busyTx.running());
+        EXPECT_EQ(rig.busySent.size(), firstCycle.size() + 10) << "two whole cycles still go out";
+        EXPECT_FALSE(rig.state.lineOverloaded.get());
     }
 }
 
