@@ -17,6 +17,31 @@ public:
     virtual std::optional<std::string> readLine() = 0;
 };
 
+// A file played line by line while it may still be growing: a log being
+// written, a FIFO, a pipe. next() never waits: what has not arrived yet is
+// NotYet, and the caller asks again later. A line ends at CR LF, at LF or at
+// a lone CR; the line end is not part of the line.
+class LineStream {
+public:
+    enum class Status {
+        Line, // `line` holds the next line
+        NotYet, // no whole line has arrived yet; more may come
+        End, // every line has been given out
+        Error, // the file cannot be read on (a read error, or a line too long)
+    };
+    virtual ~LineStream() = default;
+    virtual Status next(std::string& line) = 0;
+};
+
+// Opens files for streaming playback without ever blocking: a FIFO with no
+// writer yet opens at once and has no lines yet.
+class LineStreams {
+public:
+    virtual ~LineStreams() = default;
+    // Nothing when the file cannot be opened for reading (or is a directory).
+    virtual std::unique_ptr<LineStream> openLineStream(const std::string& path) = 0;
+};
+
 class TextFiles {
 public:
     virtual ~TextFiles() = default;

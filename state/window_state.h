@@ -138,7 +138,6 @@ public:
     std::string currentSentence;
     bool sendingActive = false;
     bool simulating = false;
-    bool timerElapsed = false;
     bool vtgSeen = false;
     std::string nmeaFilePath;
     std::string lastGgaTime;

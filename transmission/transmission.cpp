@@ -5,32 +5,23 @@
 #include <utility>
 
 #include "base/checksum.h"
-#include "nmea/auswerten.h"
-#include "nmea/simulated_cycle.h"
 #include "state/port_pair.h"
 #include "transmission/file_choice.h"
 #include "transmission/line_guard.h"
 #include "transmission/pacing_interval.h"
-#include "transmission/playback_file.h"
+#include "transmission/playback_source.h"
+#include "transmission/sentence_source.h"
+#include "transmission/simulation_source.h"
 #include "transmission/transmission_messages.h"
+#include "transmission/transmission_phase.h"
 
 namespace korvane {
 
-namespace {
+using Phase = TransmissionPhase;
 
-enum class Phase {
-    Idle,
-    Running, // waiting for the next tick, or handling one
-    Acknowledging, // ended by an error whose message is still on screen
-};
-
-enum class Mode { Simulation, Playback };
-
-} // namespace
-
-struct Transmission::Impl {
+struct Transmission::Impl : SentenceLine {
     Impl(Transmission& owner, WindowState& state, TransmissionParts parts);
-    ~Impl();
+    ~Impl() override;
 
     // Every event goes through here: no exception leaves it, and a port
     // failure reported while it runs is dealt with once it has unwound, so
@@ -42,42 +33,71 @@ struct Transmission::Impl {
     void send();
     void stop();
     void tick();
-    void quit();
+    void quit(std::function<void()> closed);
     void chooseFile(const std::optional<std::string>& path);
     void portFailed(const std::string& reason);
+    void portClosed();
+
+    // SentenceLine, for the running source.
+    bool open() const override { return alive(session); }
+    bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
+    bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
+    bool roomWhen(bool room);
+    bool put(const std::string& sentence) override;
 
     // Whether transmission `s` is still going and nothing has failed under it.
-    bool alive(unsigned s) const { return phase == Phase::Running && session == s && !pendingFailure; }
-
-    void waitForTick();
-    void sendSentence(unsigned s);
-    void playLine(unsigned s);
-    void deliverCurrentSentence(unsigned s);
-    void countOne();
+    bool alive(unsigned s) const
+    {
+        return (phase == Phase::Running || phase == Phase::Stopping) && session == s && !pendingFailure;
+    }
+    void enter(Phase next);
+    bool startSource(const std::string& path);
+    void afterStep(SourceStep step);
     void finish();
     void endWithError(TransmissionEnd kind, const std::string& title, const std::string& text);
+    void fileFailed();
     void acknowledge(unsigned s);
     void release();
+    void becomeIdleOnceClosed();
 
     Transmission& owner;
     WindowState& state;
     TransmissionParts parts;
 
     Phase phase = Phase::Idle;
-    Mode mode = Mode::Simulation;
     unsigned session = 0;
     int intervalMs = 500;
-    std::unique_ptr<PlaybackFile> file;
+    std::unique_ptr<SentenceSource> source;
+    bool simulation = true;
+    std::string playbackPath;
     std::optional<long> countLimit;
     long done = 0;
     std::optional<std::string> deviceOverride;
     int depth = 0;
     std::optional<std::string> pendingFailure;
     TransmissionEnd lastEnd = TransmissionEnd::None;
+    // A close handed to the port that it has not reported finished yet.
+    bool portClosing = false;
+    bool acknowledged = false;
+    bool sendWhenClosed = false;
+    std::vector<std::function<void()>> whenClosed;
     // Callbacks that may outlive this object (a message box or file dialog
     // still open) check it before touching anything.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
+
+namespace {
+
+// How soon a source that is not ready (the line busy, the next line of a
+// FIFO not written yet) is asked again. Nothing tells us when the port has
+// drained or a pipe has data, so it is asked on a short timer; a wait is
+// never longer than the pacing interval.
+int retryDelayMs(int intervalMs)
+{
+    return std::clamp(intervalMs, 1, 50);
+}
+
+} // namespace
 
 Transmission::Impl::Impl(Transmission& o, WindowState& s, TransmissionParts p)
     : owner(o)
@@ -86,13 +106,15 @@ Transmission::Impl::Impl(Transmission& o, WindowState& s, TransmissionParts p)
 {
     parts.timer.onTick = [this] { handle([this] { tick(); }); };
     parts.port.onFailure = [this](const std::string& reason) { portFailed(reason); };
+    parts.port.onClosed = [this] { handle([this] { portClosed(); }); };
 }
 
 Transmission::Impl::~Impl()
 {
     parts.timer.onTick = nullptr;
     parts.port.onFailure = nullptr;
-    if (phase == Phase::Running) {
+    parts.port.onClosed = nullptr;
+    if (phase != Phase::Idle) {
         try {
             release();
         } catch (...) {
@@ -121,14 +143,14 @@ void Transmission::Impl::endOnPendingFailure()
         return;
     const std::string reason = std::move(*pendingFailure);
     pendingFailure.reset();
-    if (phase == Phase::Running)
+    if (phase == Phase::Running || phase == Phase::Stopping)
         endWithError(TransmissionEnd::DeviceFailure, messages::deviceFailureTitle, messages::deviceFailureText(reason));
 }
 
 void Transmission::Impl::unexpected(const std::string& what) noexcept
 {
     try {
-        if (phase == Phase::Running) {
+        if (phase == Phase::Running || phase == Phase::Stopping) {
             endWithError(TransmissionEnd::UnexpectedError, messages::unexpectedErrorTitle,
                 messages::unexpectedErrorText(what, true));
             return;
@@ -146,19 +168,30 @@ void Transmission::Impl::unexpected(const std::string& what) noexcept
     }
 }
 
+void Transmission::Impl::enter(Phase next)
+{
+    phase = next;
+    showPhase(state, phase, simulation);
+}
+
 void Transmission::Impl::send()
 {
+    if (phase == Phase::Closing) {
+        sendWhenClosed = true; // the port is still writing out the last one
+        return;
+    }
     if (phase != Phase::Idle)
         return; // Send is hidden while a transmission runs
     const unsigned s = ++session;
-    phase = Phase::Running;
     pendingFailure.reset();
     done = 0;
-    state.sendingActive = true;
-    state.simulating = false;
+    acknowledged = false;
+    // The mode is fixed here: a file chosen during a simulation plays from
+    // the next transmission on.
+    playbackPath = state.nmeaFilePath;
+    simulation = playbackPath.empty();
     state.vtgSeen = false;
-    state.command2Visible.set(false);
-    state.command4Visible.set(true);
+    enter(Phase::Running);
 
     const auto portNumber = portNumberFromEntry(state.text4.get());
     parts.port.close();
@@ -169,6 +202,7 @@ void Transmission::Impl::send()
         endWithError(TransmissionEnd::PortError, messages::portErrorTitle, messages::portErrorText);
         return;
     }
+    portClosing = false;
     if (!alive(s))
         return;
 
@@ -177,75 +211,130 @@ void Transmission::Impl::send()
     if (interval.shownInField)
         state.text5.set(*interval.shownInField);
 
-    // The mode is fixed here: a file chosen during a simulation plays from
-    // the next transmission on.
-    if (state.nmeaFilePath.empty()) {
-        mode = Mode::Simulation;
-        state.simulating = true;
-    } else {
-        mode = Mode::Playback;
-        const std::string path = state.nmeaFilePath;
-        file = PlaybackFile::open(parts.files, path);
-        if (!file) {
-            endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileErrorText(path));
-            return;
-        }
-        auto first = file->takeLine();
-        if (!first) {
-            finish(); // an empty file: nothing to send
-            return;
-        }
-        state.currentSentence = std::move(*first);
+    if (!startSource(playbackPath))
+        return;
+    const SourceStep first = source->start();
+    if (!alive(s))
+        return;
+    if (first == SourceStep::Ended)
+        finish(); // an empty file: nothing to send
+    else if (first == SourceStep::Failed)
+        fileFailed();
+    else
+        parts.timer.start(intervalMs);
+}
+
+bool Transmission::Impl::startSource(const std::string& path)
+{
+    if (simulation) {
+        source = std::make_unique<SimulationSource>(state, parts.clock, parts.random);
+        return true;
     }
-    if (alive(s))
-        waitForTick();
+    auto stream = parts.files.openLineStream(path);
+    if (!stream) {
+        endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileErrorText(path));
+        return false;
+    }
+    source = std::make_unique<PlaybackSource>(state, std::move(stream));
+    return true;
 }
 
 void Transmission::Impl::stop()
 {
     // The running wait is not cut short: one more cycle or line goes out
     // after the next tick, and the transmission ends then.
-    state.sendingActive = false;
-    state.command4Visible.set(false);
+    if (phase == Phase::Running)
+        enter(Phase::Stopping);
 }
 
 void Transmission::Impl::tick()
 {
-    if (phase != Phase::Running)
+    if (!alive(session))
         return; // a tick that was already under way when the transmission ended
     const unsigned s = session;
-    state.timerElapsed = true;
-    if (mode == Mode::Simulation)
-        nmea::simulatedCycle(state, parts.clock, parts.random, [this, s] {
-            if (alive(s))
-                sendSentence(s);
-        });
-    else
-        playLine(s);
-    if (!alive(s))
-        return;
-    countOne();
-    if (!state.sendingActive || (mode == Mode::Playback && file->atEnd())) {
-        finish();
-        return;
-    }
-    if (mode == Mode::Simulation)
-        state.simulating = true;
-    else
-        state.currentSentence = *file->takeLine();
-    // Started only now, so the period is the interval plus the cycle's time.
-    waitForTick();
+    const SourceStep step = source->tick(*this);
+    if (alive(s))
+        afterStep(step);
 }
 
-void Transmission::Impl::quit()
+void Transmission::Impl::afterStep(SourceStep step)
 {
-    phase = Phase::Idle;
+    switch (step) {
+    case SourceStep::Sent:
+        ++done;
+        if (phase == Phase::Stopping || (countLimit && done >= std::max(1L, *countLimit))) {
+            finish();
+            return;
+        }
+        step = source->afterSent();
+        if (step == SourceStep::Sent)
+            break;
+        return afterStep(step);
+    case SourceStep::HeldBack:
+        if (phase == Phase::Stopping) {
+            finish();
+            return;
+        }
+        break;
+    case SourceStep::NotReady:
+        // Stop does not wait for a line that cannot go out yet.
+        if (phase == Phase::Stopping) {
+            finish();
+            return;
+        }
+        parts.timer.start(retryDelayMs(intervalMs));
+        return;
+    case SourceStep::Ended:
+        finish();
+        return;
+    case SourceStep::Failed:
+        fileFailed();
+        return;
+    }
+    // Started only now, so the period is the interval plus the cycle's time.
+    parts.timer.start(intervalMs);
+}
+
+bool Transmission::Impl::roomWhen(bool room)
+{
+    if (!room)
+        state.lineOverloaded.set(true);
+    return room;
+}
+
+bool Transmission::Impl::put(const std::string& sentence)
+{
+    const unsigned s = session;
+    const std::string line = text::framed(sentence);
+    const bool accepted = parts.port.write(line);
+    if (!alive(s))
+        return false; // the write failed; the failure ends the transmission
+    if (!accepted) {
+        // Refused whole: nothing of it is on the line, so nothing is logged.
+        state.lineOverloaded.set(true);
+        return false;
+    }
+    state.lineOverloaded.set(false);
+    state.prependToLog(line);
+    if (owner.onSent)
+        owner.onSent(sentence);
+    return alive(s);
+}
+
+void Transmission::Impl::quit(std::function<void()> closed)
+{
+    if (closed)
+        whenClosed.push_back(std::move(closed));
     ++session; // whatever is still under way or on screen is void now
     pendingFailure.reset();
+    sendWhenClosed = false;
+    enter(Phase::Idle);
     try {
         release();
     } catch (...) {
     }
+    if (!portClosing)
+        portClosed();
 }
 
 void Transmission::Impl::chooseFile(const std::optional<std::string>& path)
@@ -257,79 +346,35 @@ void Transmission::Impl::chooseFile(const std::optional<std::string>& path)
 
 void Transmission::Impl::portFailed(const std::string& reason)
 {
-    if (phase != Phase::Running)
+    if (!alive(session))
         return; // closing or already ended: nothing left to end
     pendingFailure = reason;
     if (depth == 0)
         handle([this] { endOnPendingFailure(); });
 }
 
-void Transmission::Impl::waitForTick()
+void Transmission::Impl::portClosed()
 {
-    state.timerElapsed = false;
-    parts.timer.start(intervalMs);
-}
-
-void Transmission::Impl::sendSentence(unsigned s)
-{
-    state.currentSentence = text::withChecksum(state.currentSentence);
-    deliverCurrentSentence(s);
-    if (alive(s))
-        nmea::auswerten(state);
-}
-
-void Transmission::Impl::playLine(unsigned s)
-{
-    nmea::auswerten(state);
-    if (alive(s))
-        deliverCurrentSentence(s);
-}
-
-void Transmission::Impl::deliverCurrentSentence(unsigned s)
-{
-    if (!lineCanTakeSentence(parts.port.pendingBytes())) {
-        state.lineOverloaded.set(true);
-        return;
-    }
-    state.lineOverloaded.set(false);
-    const std::string sentence = state.currentSentence;
-    const std::string line = text::framed(sentence);
-    const bool accepted = parts.port.write(line);
-    if (!alive(s))
-        return; // the write failed; the failure ends the transmission
-    if (!accepted) {
-        // Refused whole: nothing of it is on the line, so nothing is logged.
-        state.lineOverloaded.set(true);
-        return;
-    }
-    state.prependToLog(line);
-    if (owner.onSent)
-        owner.onSent(sentence);
-}
-
-void Transmission::Impl::countOne()
-{
-    ++done;
-    if (countLimit && done >= std::max(1L, *countLimit))
-        stop();
+    portClosing = false;
+    auto callbacks = std::move(whenClosed);
+    whenClosed.clear();
+    for (auto& closed : callbacks)
+        closed();
+    becomeIdleOnceClosed();
 }
 
 void Transmission::Impl::finish()
 {
-    phase = Phase::Idle;
     lastEnd = TransmissionEnd::Normal;
+    enter(Phase::Closing);
     release();
-    state.lineOverloaded.set(false);
-    state.command2Visible.set(true);
-    state.command4Visible.set(false);
-    if (owner.onFinished)
-        owner.onFinished();
+    becomeIdleOnceClosed();
 }
 
 void Transmission::Impl::endWithError(TransmissionEnd kind, const std::string& title, const std::string& text)
 {
-    phase = Phase::Acknowledging;
     lastEnd = kind;
+    enter(Phase::Acknowledging);
     release();
     // The window turns idle only once the message has been read.
     std::weak_ptr<int> token = lifetime;
@@ -340,26 +385,43 @@ void Transmission::Impl::endWithError(TransmissionEnd kind, const std::string& t
     });
 }
 
+void Transmission::Impl::fileFailed()
+{
+    endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileReadErrorText(playbackPath));
+}
+
 void Transmission::Impl::acknowledge(unsigned s)
 {
     if (phase != Phase::Acknowledging || session != s)
         return;
-    phase = Phase::Idle;
-    state.simulating = false;
-    state.sendingActive = false;
-    state.lineOverloaded.set(false);
-    state.command4Visible.set(false);
-    state.command2Visible.set(true);
+    acknowledged = true;
+    becomeIdleOnceClosed();
+}
+
+void Transmission::Impl::becomeIdleOnceClosed()
+{
+    const bool ended = phase == Phase::Closing || (phase == Phase::Acknowledging && acknowledged);
+    if (!ended || portClosing)
+        return;
+    enter(Phase::Idle);
     if (owner.onFinished)
         owner.onFinished();
+    if (sendWhenClosed && phase == Phase::Idle) {
+        sendWhenClosed = false;
+        send();
+    }
 }
 
 void Transmission::Impl::release()
 {
     parts.timer.stop();
-    file.reset();
-    // Writes out what is still pending (bounded) before closing.
-    parts.port.close();
+    source.reset();
+    // The port writes out what is still pending (bounded) and then reports
+    // that it has closed; nothing here waits for it.
+    if (parts.port.isOpen()) {
+        portClosing = true;
+        parts.port.close();
+    }
 }
 
 Transmission::Transmission(WindowState& state, TransmissionParts parts)
@@ -394,10 +456,7 @@ void Transmission::loadFile()
 
 void Transmission::quit(std::function<void()> closed)
 {
-    impl_->quit();
-    // The port closes synchronously today: it has drained by now.
-    if (closed)
-        closed();
+    impl_->handle([this, &closed] { impl_->quit(std::move(closed)); });
 }
 
 bool Transmission::running() const

@@ -23,7 +23,7 @@ struct TransmissionParts {
     platform::Timer& timer;
     Clock& clock;
     RandomSource& random;
-    platform::TextFiles& files;
+    platform::LineStreams& files;
     platform::MessageBox& messages;
     platform::FileDialog& fileDialog;
     // The device behind a port number (1 to 15).
@@ -35,21 +35,26 @@ enum class TransmissionEnd {
     None, // none has ended yet
     Normal, // Stop, end of file, an empty file, the count limit
     PortError, // the port entry names no port, or the port did not open
-    FileError, // the NMEA file could not be opened
+    FileError, // the NMEA file could not be opened or read
     DeviceFailure, // the device went away or refused writes
     UnexpectedError // a part threw; the transmission was ended cleanly
 };
 
 // The transmission and file playback as a state machine over the window
-// state, advanced by button events and timer ticks. Nothing here blocks, and
-// no exception leaves a handler. It must not be destroyed from inside its own
-// onSent or onFinished.
+// state, advanced by button events, timer ticks and the port's reports.
+// Nothing here blocks, and no exception leaves a handler. It must not be
+// destroyed from inside its own onSent or onFinished.
 //
-// A sentence the line cannot take (see line_guard.h) is held back whole: it
-// is not written, not logged and not passed to onSent, and the window state's
-// lineOverloaded is set until a sentence is written again. It is still
-// evaluated, so the simulated position moves on and the window follows the
-// track as if it had gone out.
+// When the line falls behind (see line_guard.h), the window state's
+// lineOverloaded is set until a sentence is written again, and nothing goes
+// out in part. A simulated cycle goes out whole or is held back whole (a
+// write the port refuses holds back the rest of its cycle); held-back
+// sentences are still evaluated, so the position moves on and the window
+// follows the track. A played line is never dropped:
+// it waits until the line takes it, and the pacing slips. A reader that stops
+// reading is such a line, never an end: only a port's onFailure ends a
+// transmission with an error. Only what the port accepted is logged, passed
+// to onSent and counted.
 class Transmission {
 public:
     Transmission(WindowState& state, TransmissionParts parts);
@@ -64,12 +69,14 @@ public:
     // "Beenden" and the close box: stops the timer, writes out what the port
     // holds and closes port and file. Shows nothing and raises no onFinished;
     // the caller saves the settings and ends the program once `closed` is
-    // called (after the port has drained, about a second at most; possibly
-    // before quit() returns). Idempotent.
+    // called, which is when the port has reported that it closed (about a
+    // second at most; possibly before quit() returns). Idempotent: every
+    // call's `closed` is called once.
     void quit(std::function<void()> closed = {});
 
-    // From Send until the window is idle again (an error message still on
-    // screen counts as running).
+    // From Send until the window is idle again: an error message still on
+    // screen, or a port still writing out what it holds before it closes,
+    // counts as running. Send pressed meanwhile starts once the port closed.
     bool running() const;
     TransmissionEnd lastEnd() const;
 
@@ -83,7 +90,8 @@ public:
     // Every sentence or line just written to the port, without CR LF.
     std::function<void(const std::string&)> onSent;
     // The transmission has ended (Stop, end of file, count, port error,
-    // device failure) and the window is idle again.
+    // device failure, file error), the port has closed and the window is idle
+    // again.
     std::function<void()> onFinished;
 
 private:

@@ -8,6 +8,13 @@ std::string fileErrorText(const std::string& path)
         + "\" konnte nicht geöffnet werden. Notfalls müssen sie die Datei mit \"Datei laden\" neu wählen.";
 }
 
+std::string fileReadErrorText(const std::string& path)
+{
+    return "Haben sie die richtige Datei gewählt? Die NMEA Datei \"" + path
+        + "\" konnte nicht weiter gelesen werden, die Übertragung wurde beendet. Notfalls müssen sie die Datei "
+          "mit \"Datei laden\" neu wählen.";
+}
+
 std::string deviceFailureText(const std::string& reason)
 {
     return "Ist das Gerät noch angeschlossen? An den Com-Port konnte nicht mehr gesendet werden (" + reason

@@ -15,6 +15,8 @@ inline const std::string portErrorText
 // The chosen NMEA file cannot be opened when the transmission starts.
 inline const std::string fileErrorTitle = "NMEA Datei richtig?";
 std::string fileErrorText(const std::string& path);
+// The NMEA file could not be read on while it played.
+std::string fileReadErrorText(const std::string& path);
 
 // The device went away or refused writes while sending.
 inline const std::string deviceFailureTitle = "Com-Port verloren?";

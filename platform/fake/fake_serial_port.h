@@ -36,11 +36,22 @@ public:
     std::size_t pendingBytes() const override { return pending; }
     void close() override
     {
-        if (open_)
-            ++closeCalls;
+        if (!open_)
+            return;
+        ++closeCalls;
         open_ = false;
         // A clean close writes out what was pending.
         pending = 0;
+        if (closeLater)
+            closing = true;
+        else if (onClosed)
+            onClosed();
+    }
+    // With closeLater, a close finishes only when the test says so, as a
+    // port does that drains before it closes.
+    void finishClose()
+    {
+        closing = false;
         if (onClosed)
             onClosed();
     }
@@ -62,6 +73,8 @@ public:
     std::size_t pending = 0;
     // The port is full: every write is refused whole.
     bool refuseWrites = false;
+    bool closeLater = false;
+    bool closing = false;
     int openCalls = 0;
     int closeCalls = 0;
 

@@ -84,11 +84,11 @@ TEST(UnexpectedError, AThrowingPartEndsTheTransmissionWithoutEscaping)
     EXPECT_EQ(rig.finished, 1);
 }
 
-TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
+TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
 {
     TransmissionRig rig;
     rig.tx.send();
-    rig.port.pending = 301; // the line is more than a cycle behind
+    rig.port.pending = 201; // a cycle more would reach the consumer over a second late
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(rig.port.written, "");
     EXPECT_TRUE(rig.state.lineOverloaded.get());
@@ -97,26 +97,19 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
     EXPECT_EQ(rig.state.label7.get(), "12:35:19") << "held-back sentences are still evaluated";
     EXPECT_EQ(rig.state.label2.get(), " 30 km/h");
 
-    // Exactly at the limit the line still takes a sentence; the cycle's
-    // sentences then fill it and the rest of the cycle is held back.
-    rig.port.pending = 300;
-    ASSERT_TRUE(rig.timer.fire());
-    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPVTG,360.0,T,,M,16,N,30,K*61" });
-    EXPECT_TRUE(rig.state.lineOverloaded.get());
-
+    // Exactly at the limit the whole cycle goes out, past the limit.
     rig.port.pending = 200;
-    rig.port.written.clear();
     ASSERT_TRUE(rig.timer.fire());
-    EXPECT_EQ(typesOf(rig.linesWritten()), (std::vector<std::string> { "$GPVTG", "$GPGGA", "$GPRMC" }));
-
-    ASSERT_TRUE(rig.tick()); // the line caught up
+    EXPECT_EQ(typesOf(rig.linesWritten()), oneCycle);
+    EXPECT_EQ(rig.linesWritten()[0], "$GPVTG,360.0,T,,M,16,N,30,K*61");
     EXPECT_FALSE(rig.state.lineOverloaded.get());
+
     rig.tx.stop();
     rig.tick();
     EXPECT_FALSE(rig.state.lineOverloaded.get());
 }
 
-TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndASentence)
+TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndOneCycleOrLine)
 {
     for (bool playback : { false, true }) {
         SCOPED_TRACE(playback ? "playback" : "simulation");
@@ -130,7 +123,7 @@ TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndASentence)
         rig.tx.send();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(rig.timer.fire()); // the line never takes anything
-        EXPECT_LE(rig.port.pending, 300u + 90u);
+        EXPECT_LE(rig.port.pending, playback ? 300u + 90u : 200u + 300u);
         EXPECT_EQ(rig.port.written.size(), rig.port.pending);
         EXPECT_TRUE(rig.state.lineOverloaded.get());
         for (const auto& line : rig.linesWritten())

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fake/fake_text_files.h"
+#include "platform/line_splitter.h"
+#include "platform/posix/posix_text_files.h"
+
+namespace korvane::platform {
+namespace {
+
+using Status = LineStream::Status;
+using Lines = std::vector<std::string>;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-stream-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes, std::ios::openmode mode = std::ios::trunc)
+{
+    std::ofstream out(path, std::ios::binary | mode);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every line up to the end; a status other than Line or End is written into
+// the lines as "<status>", so that a comparison shows where it came.
+Lines readToEnd(LineStream& stream)
+{
+    Lines lines;
+    std::string line;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const Status status = stream.next(line);
+        if (status == Status::End)
+            return lines;
+        if (status == Status::Line)
+            lines.push_back(line);
+        else {
+            lines.push_back(status == Status::NotYet ? "<not yet>" : "<error>");
+            return lines;
+        }
+    }
+    lines.push_back("<no end>");
+    return lines;
+}
+
+std::string run(std::size_t n)
+{
+    return std::string(n, 'x');
+}
+
+struct LineEndCase {
+    std::string content;
+    Lines lines;
+};
+
+// A line ends at CR LF, at LF or at a lone CR, and no line is cut, however
+// long; the fake used by the transmission's tests splits alike.
+TEST(PosixLineStream, SplitsAFileAtEveryKindOfLineEnd)
+{
+    constexpr std::size_t buffer = PosixTextFiles::kReadBufferSize;
+    const LineEndCase cases[] = {
+        { "$GPGGA,1\n$GPRMC,2\n", { "$GPGGA,1", "$GPRMC,2" } },
+        { "$GPGGA,1\r\n$GPRMC,2\r\n", { "$GPGGA,1", "$GPRMC,2" } },
+        { "$GPGGA,1\r$GPRMC,2\r", { "$GPGGA,1", "$GPRMC,2" } },
+        { "M3\rM4", { "M3", "M4" } },
+        { "a\r\nb\nc\rd", { "a", "b", "c", "d" } },
+        { "a\n\nb\r\n\r\nc\r\rd", { "a", "", "b", "", "c", "", "d" } },
+        { "\r\n\n\r", { "", "", "" } },
+        { "a\n\rb", { "a", "", "b" } },
+        { "", {} },
+        { std::string("a\0b\xff\n\x01", 6), { std::string("a\0b\xff", 4), "\x01" } },
+        { run(buffer - 1) + "\r\nb\r\n", { run(buffer - 1), "b" } },
+        { run(buffer) + "\r\nb", { run(buffer), "b" } },
+        { run(64 * 1024 + 1) + "\r\n$GPGGA,after\r\n", { run(64 * 1024 + 1), "$GPGGA,after" } },
+        { run(300 * 1024) + "\n" + run(200 * 1024) + "\n", { run(300 * 1024), run(200 * 1024) } },
+    };
+    for (const auto& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.content.substr(0, 40));
+        TempDir dir;
+        writeFile(dir.file("log.nmea"), c.content);
+        PosixTextFiles real;
+        auto stream = real.openLineStream(dir.file("log.nmea"));
+        ASSERT_TRUE(stream) << shown;
+        EXPECT_EQ(readToEnd(*stream), c.lines) << shown;
+        std::string line;
+        EXPECT_EQ(stream->next(line), Status::End) << "the end stays the end: " << shown;
+
+        if (c.content.size() > FakeTextFiles::kMaxStreamLineLength)
+            continue;
+        FakeTextFiles fake;
+        fake.contents["log.nmea"] = c.content;
+        auto fakeStream = fake.openLineStream("log.nmea");
+        ASSERT_TRUE(fakeStream);
+        EXPECT_EQ(readToEnd(*fakeStream), c.lines) << "fake: " << shown;
+    }
+}
+
+TEST(PosixLineStream, ALineTooLongToHoldIsAReadErrorNotPieces)
+{
+    TempDir dir;
+    writeFile(dir.file("log.nmea"), "$GPGGA,1\r\n" + run(PosixTextFiles::kMaxStreamLineLength + 1) + "\r\nlast\r\n");
+    PosixTextFiles files;
+    auto stream = files.openLineStream(dir.file("log.nmea"));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readToEnd(*stream), (Lines { "$GPGGA,1", "<error>" }));
+
+    writeFile(dir.file("max.nmea"), run(PosixTextFiles::kMaxStreamLineLength) + "\nlast");
+    stream = files.openLineStream(dir.file("max.nmea"));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readToEnd(*stream), (Lines { run(PosixTextFiles::kMaxStreamLineLength), "last" }));
+}
+
+TEST(PosixLineStream, WhatCannotBeOpenedOrReadIsSaidSo)
+{
+    TempDir dir;
+    PosixTextFiles files;
+    EXPECT_EQ(files.openLineStream(dir.file("missing.nmea")), nullptr);
+    EXPECT_EQ(files.openLineStream(std::filesystem::temp_directory_path().string()), nullptr);
+
+    // Opens fine, but every read fails.
+    auto memory = files.openLineStream("/proc/self/mem");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(readToEnd(*memory), Lines { "<error>" });
+}
+
+// Log rotation: the file shrinks under the reader after the first line was
+// taken (the whole file is in the reader's buffer by then).
+TEST(PosixLineStream, AFileThatShrinksOrGrowsSendsNoCutLine)
+{
+    struct Case {
+        const char* name;
+        std::string atOpen;
+        void (*change)(const std::string& path);
+        Lines lines;
+    };
+    const Case cases[] = {
+        { "untouched: the last line without an end goes out", "l1\nl2\nend", [](const std::string&) {},
+            { "l1", "l2", "end" } },
+        { "truncated: complete lines read before still go out", "l1\nl2\ncut",
+            [](const std::string& p) { ::truncate(p.c_str(), 0); }, { "l1", "l2" } },
+        { "truncated and rewritten shorter", "l1\nl2\ncut", [](const std::string& p) { writeFile(p, "new\n"); },
+            { "l1", "l2" } },
+        { "grown by half a line after opening", "l1\nl2\n",
+            [](const std::string& p) { writeFile(p, "half", std::ios::app); }, { "l1", "l2" } },
+        { "grown by whole lines after opening", "l1\n",
+            [](const std::string& p) { writeFile(p, "l2\r\n", std::ios::app); }, { "l1", "l2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("log.nmea");
+        writeFile(path, c.atOpen);
+        PosixTextFiles files;
+        auto stream = files.openLineStream(path);
+        ASSERT_TRUE(stream);
+        std::string first;
+        ASSERT_EQ(stream->next(first), Status::Line);
+        c.change(path);
+        Lines lines = readToEnd(*stream);
+        lines.insert(lines.begin(), first);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// Bytes arrive in pieces of any size, a CR LF often split between two: the
+// lines are the same as when everything arrives at once.
+TEST(LineSplitter, PiecesOfAnySizeGiveTheSameLines)
+{
+    const std::string contents[] = { "a\r\nb\r\n", "a\rb\rc", "a\r\r\nb\n\r\n\rc", "\r\n\r\n\n\r\r",
+        "$GPGGA,1\r\n$GPRMC,2\n$GPVTG,3\r$GPGSA,4" };
+    for (const auto& content : contents) {
+        LineSplitter whole(100);
+        std::string_view all = content;
+        Lines expected;
+        while (auto line = whole.feed(all))
+            expected.push_back(*line);
+        expected.push_back(whole.takeUnfinished());
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            SCOPED_TRACE(::testing::PrintToString(content) + " in pieces of " + std::to_string(piece));
+            LineSplitter split(100);
+            Lines lines;
+            for (std::size_t at = 0; at < content.size(); at += piece) {
+                std::string_view chunk = std::string_view(content).substr(at, piece);
+                while (auto line = split.feed(chunk))
+                    lines.push_back(*line);
+                EXPECT_TRUE(chunk.empty());
+            }
+            lines.push_back(split.takeUnfinished());
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+class Fifo {
+public:
+    explicit Fifo(const std::string& path)
+        : path_(path)
+    {
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            throw std::runtime_error("mkfifo failed");
+    }
+    // The writer's end; the reader must be open already.
+    void openWriter()
+    {
+        writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer_ < 0)
+            throw std::runtime_error("no writer end");
+    }
+    void write(const std::string& bytes)
+    {
+        if (::write(writer_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("short write");
+    }
+    void closeWriter()
+    {
+        ::close(writer_);
+        writer_ = -1;
+    }
+    ~Fifo()
+    {
+        if (writer_ >= 0)
+            ::close(writer_);
+    }
+
+private:
+    std::string path_;
+    int writer_ = -1;
+};
+
+// Opening and reading never wait: a FIFO with no writer, or a quiet one, has
+// nothing yet; lines come as they are written; the writer's close ends it.
+TEST(PosixLineStream, AFifoGivesItsLinesAsTheyComeWithoutEverWaiting)
+{
+    TempDir dir;
+    Fifo fifo(dir.file("live.nmea"));
+    PosixTextFiles files;
+    auto stream = files.openLineStream(dir.file("live.nmea"));
+    ASSERT_TRUE(stream) << "a FIFO with no writer opens at once";
+    std::string line;
+
+    EXPECT_EQ(stream->next(line), Status::NotYet) << "no writer yet is not the end";
+
+    struct Step {
+        const char* written; // nullptr: the writer closes
+        Lines expected;
+    };
+    const Step steps[] = {
+        { "", { "<not yet>" } }, // a quiet writer
+        { "$GPGGA,1\r", { "$GPGGA,1", "<not yet>" } }, // a CR ends the line at once
+        { "\n$GPRMC,2\r\n$GPV", { "$GPRMC,2", "<not yet>" } },
+        { "TG,3", { "<not yet>" } }, // half a line is not a line yet
+        { nullptr, { "$GPVTG,3" } }, // the writer is done: its last line is whole
+    };
+    fifo.openWriter();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.written ? step.written : "writer closed");
+        if (step.written)
+            fifo.write(step.written);
+        else
+            fifo.closeWriter();
+        EXPECT_EQ(readToEnd(*stream), step.expected);
+    }
+    EXPECT_EQ(stream->next(line), Status::End);
+}
+
+} // namespace
+} // namespace korvane::platform

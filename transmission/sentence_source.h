@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace korvane {
+
+// The line a source puts its sentences on, as the transmission offers it.
+class SentenceLine {
+public:
+    virtual ~SentenceLine() = default;
+    // False once the transmission has ended under the source (Quit, a
+    // device failure): the source then does nothing more.
+    virtual bool open() const = 0;
+    // Whether the line may take one more whole line of a file, or a whole
+    // simulated cycle, now; when it may not, the window is told that the
+    // line is overloaded.
+    virtual bool hasRoomForLine() = 0;
+    virtual bool hasRoomForCycle() = 0;
+    // Hands `sentence` (without CR LF) to the port. True when the port took
+    // it whole; only then is it logged and passed on. When the port refused
+    // it, nothing of it is on the line.
+    virtual bool put(const std::string& sentence) = 0;
+};
+
+// What one pacing tick of a source came to.
+enum class SourceStep {
+    Sent, // a whole cycle or line went out; it counts
+    HeldBack, // the line was too busy: this cycle (or the rest of it) is dropped whole
+    NotReady, // nothing went out, and what is due must wait: ask again soon
+    Ended, // the source has nothing more; nothing went out
+    Failed, // the source cannot go on (a read error); nothing went out
+};
+
+// Where a transmission's sentences come from: the simulated receiver or a
+// recorded file. The transmission paces it, counts what it sent and ends it.
+class SentenceSource {
+public:
+    virtual ~SentenceSource() = default;
+    // Called once the transmission runs; Ended or Failed end it at once.
+    virtual SourceStep start() { return SourceStep::NotReady; }
+    // The pacing interval has passed (or, after NotReady, a short wait).
+    virtual SourceStep tick(SentenceLine& line) = 0;
+    // After Sent: Ended or Failed when nothing can follow; otherwise Sent.
+    virtual SourceStep afterSent() { return SourceStep::Sent; }
+};
+
+} // namespace korvane
