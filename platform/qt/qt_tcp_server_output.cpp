@@ -254,6 +254,8 @@ void TcpServerOutput::addClient(int fd)
     // Sentences are small and each one should go out when written.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    if (limits_.sendBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.sendBuffer, sizeof limits_.sendBuffer);
     auto owned = std::make_unique<Client>();
     Client& client = *owned;
     client.fd = fd;

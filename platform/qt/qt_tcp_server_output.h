@@ -45,6 +45,9 @@ public:
         // again when no more than `caughtUp` does.
         std::size_t behind = 16 * 1024;
         std::size_t caughtUp = 4 * 1024;
+        // The kernel's send buffer for each client, in bytes; 0 keeps the
+        // system's own (which grows by itself on fast links).
+        int sendBuffer = 0;
     };
 
     explicit TcpServerOutput(Limits limits);

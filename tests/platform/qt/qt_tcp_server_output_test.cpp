@@ -17,11 +17,20 @@ using namespace std::chrono_literals;
 using testing::numberedSentence;
 using testing::waitFor;
 
-std::string sentences(int from, int to)
+// A numbered line of about `length` bytes (a long one, as a recording may hold).
+std::string line(int n, std::size_t length = 0)
+{
+    std::string s = numberedSentence(n);
+    if (length > s.size())
+        s.insert(7, std::string(length - s.size(), 'x'));
+    return s;
+}
+
+std::string sentences(int from, int to, std::size_t length = 0)
 {
     std::string all;
     for (int n = from; n <= to; ++n)
-        all += numberedSentence(n);
+        all += line(n, length);
     return all;
 }
 
@@ -166,7 +175,9 @@ TEST(TcpServerOutputTest, EveryClientGetsEverySentenceFromItsConnectionOnInOrder
 
 TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStillWaitsFor)
 {
-    Listening server;
+    // A small send buffer, so that most of what the slow client is owed
+    // waits in our own queue.
+    Listening server({ .sendBuffer = 4096 });
     int closed = 0;
     server.output->onClosed = [&] { ++closed; };
     Client talker(server.port());
@@ -183,11 +194,15 @@ TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStil
             QTest::qWait(1);
         }
     }
+    const std::string all = sentences(1, 1500);
+    // The talker has all it is owed and speaks last: input left unread at
+    // the close would turn the close into a reset.
+    talker.readWhileRunning(all.size());
+    talker.send(junk);
     server.output->close();
     EXPECT_FALSE(server.output->isOpen());
     EXPECT_FALSE(server.output->write(numberedSentence(9999)));
 
-    const std::string all = sentences(1, 1500);
     ASSERT_GT(all.size(), 32u * 1024) << "enough to fill the slow client's buffers";
     for (Client* client : { &talker, &slow }) {
         client->readWhileRunning(all.size() + 1);
@@ -203,15 +218,22 @@ TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStil
 struct StallCase {
     const char* rule;
     TcpServerOutput::Limits limits;
-    int burst; // sentences written between two turns of the event loop
+    int burst; // lines written between two turns of the event loop
+    std::size_t length; // of each line; 0 for short sentences
+    int pauseMs; // between two bursts
     const char* notice;
 };
 
 TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsEverySentence)
 {
     const StallCase cases[] = {
-        { "takes nothing for a while", { .stall = 400ms }, 1, "disconnected: it took nothing for 400 ms" },
-        { "lets too much wait", { .stall = 60s }, 100, "disconnected: more than 64 KiB waited for it" },
+        { "takes nothing for a while", { .stall = 400ms }, 1, 0, 2, "disconnected: it took nothing for 400 ms" },
+        { "lets too much wait", { .stall = 60s }, 100, 0, 2, "disconnected: more than 64 KiB waited for it" },
+        // Long lines fill a small send buffer in the middle of a line.
+        { "long lines, takes nothing", { .stall = 400ms, .sendBuffer = 4096 }, 1, 500, 20,
+            "disconnected: it took nothing for 400 ms" },
+        { "long lines, too much waits", { .stall = 60s, .sendBuffer = 4096 }, 3, 1500, 2,
+            "disconnected: more than 64 KiB waited for it" },
     };
     for (const StallCase& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -224,24 +246,25 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
         std::chrono::steady_clock::duration longestWrite {};
         const auto giveUp = std::chrono::steady_clock::now() + 20s;
         int afterwards = 0;
-        while (afterwards < 200 && std::chrono::steady_clock::now() < giveUp) {
+        while (afterwards < 50 && std::chrono::steady_clock::now() < giveUp) {
             for (int i = 0; i < c.burst; ++i) {
                 const auto start = std::chrono::steady_clock::now();
-                ASSERT_TRUE(server.output->write(numberedSentence(++n)));
+                ASSERT_TRUE(server.output->write(line(++n, c.length)));
                 longestWrite = std::max(longestWrite, std::chrono::steady_clock::now() - start);
             }
             if (server.output->disconnectedClients() > 0)
                 afterwards += c.burst;
             reader.read();
-            QTest::qWait(2);
+            QTest::qWait(c.pauseMs);
         }
-        ASSERT_EQ(server.output->disconnectedClients(), 1u) << "after " << n << " sentences";
+        ASSERT_EQ(server.output->disconnectedClients(), 1u)
+            << "after " << n << " lines: " << ::testing::PrintToString(server.notices);
         EXPECT_EQ(server.noticesWith(c.notice), 1u) << ::testing::PrintToString(server.notices);
         EXPECT_EQ(server.output->clientCount(), 1u);
         // Writing never waited for the client that did not read.
         EXPECT_LT(longestWrite, 50ms);
 
-        const std::string all = sentences(1, n);
+        const std::string all = sentences(1, n, c.length);
         reader.readWhileRunning(all.size());
         EXPECT_EQ(reader.received(), all) << testing::firstDifference(reader.received(), all);
 
@@ -258,7 +281,7 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
 
 TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
 {
-    Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024 });
+    Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024, .sendBuffer = 4096 });
     Client late(server.port(), 2048);
     ASSERT_TRUE(server.waitForClients(1));
     const std::string all = sentences(1, 1000);
