@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/posix/network_address.h"
@@ -36,6 +37,9 @@ struct TcpServerOutput::Client {
     // by the client's side: when that stops moving, the client stopped.
     std::uint64_t handed = 0;
     std::uint64_t acknowledged = 0;
+    // What the socket last said it had passed on, for a cheap upper bound
+    // of what waits.
+    std::uint64_t acknowledgedSeen = 0;
     Clock::time_point lastProgress = Clock::now();
     Clock::time_point closeBy;
     bool behind = false;
@@ -73,10 +77,13 @@ std::size_t unacknowledged(int fd)
 
 // Sends without waiting: the count taken (0 when the socket is full), or -1
 // with errno set when the connection has failed.
-ssize_t sendNow(int fd, const char* data, std::size_t size)
+ssize_t sendNow(int fd, iovec* parts, std::size_t count)
 {
+    msghdr message {};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
     for (;;) {
-        const ssize_t n = ::send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0)
             return n;
         if (errno == EINTR)
@@ -133,6 +140,10 @@ TcpServerOutput::TcpServerOutput(Limits limits)
     housekeeping_ = new QTimer(anchor_.get());
     housekeeping_->setInterval(kHousekeepingPeriod);
     QObject::connect(housekeeping_, &QTimer::timeout, anchor_.get(), [this] { housekeeping(); });
+    flushSoon_ = new QTimer(anchor_.get());
+    flushSoon_->setSingleShot(true);
+    flushSoon_->setInterval(0);
+    QObject::connect(flushSoon_, &QTimer::timeout, anchor_.get(), [this] { flushAll(); });
     sweep_ = new QTimer(anchor_.get());
     sweep_->setSingleShot(true);
     sweep_->setInterval(0);
@@ -287,33 +298,30 @@ bool TcpServerOutput::write(std::string_view bytes)
         return true;
     // Indexed: a client that fails here is only marked, never erased, so
     // the vector stays as it is while we walk it.
+    bool queued = false;
     for (std::size_t i = 0; i < clients_.size(); ++i) {
-        if (clients_[i]->phase == Client::Phase::sending)
+        if (clients_[i]->phase == Client::Phase::sending) {
             send(*clients_[i], bytes);
+            queued = true;
+        }
     }
+    // Sent once this turn of the event loop is over, together with whatever
+    // else it writes.
+    if (queued && !flushSoon_->isActive())
+        flushSoon_->start();
     return true;
 }
 
 void TcpServerOutput::send(Client& client, std::string_view bytes)
 {
-    std::size_t taken = 0;
-    if (client.queue.empty()) {
-        const ssize_t n = sendNow(client.fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            notice(name_ + ": client " + client.name + " left (" + systemError(errno) + ")");
-            finish(client);
-            return;
-        }
-        taken = static_cast<std::size_t>(n);
-        client.handed += taken;
-    }
-    if (taken < bytes.size()) {
-        client.queue.emplace_back(bytes);
-        if (client.queue.size() == 1)
-            client.offset = taken;
-        client.queued += bytes.size() - taken;
-        client.writable->setEnabled(true);
-    }
+    client.queue.emplace_back(bytes);
+    client.queued += bytes.size();
+    // Asking the socket what it still holds costs a system call, so only
+    // when what may wait for the client (counting all that was handed over
+    // since the last answer as unacknowledged) could pass a limit.
+    const std::size_t atMost = client.queued + (client.handed - client.acknowledgedSeen);
+    if (atMost < std::min(limits_.behind, limits_.backlog))
+        return;
     const std::size_t w = waiting(client);
     if (w > limits_.backlog) {
         disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
@@ -323,26 +331,52 @@ void TcpServerOutput::send(Client& client, std::string_view bytes)
     }
 }
 
+void TcpServerOutput::flushAll()
+{
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Client& client = *clients_[i];
+        if (client.phase != Client::Phase::done && !client.queue.empty())
+            flush(client);
+    }
+}
+
 void TcpServerOutput::flush(Client& client)
 {
     while (!client.queue.empty()) {
-        const std::string& front = client.queue.front();
-        const ssize_t n = sendNow(client.fd, front.data() + client.offset, front.size() - client.offset);
+        // Everything waiting goes in one call: a cycle's sentences written
+        // in one turn of the event loop cost one system call, not five.
+        std::array<iovec, 64> parts {};
+        std::size_t count = 0;
+        std::size_t offered = 0;
+        for (auto it = client.queue.begin(); it != client.queue.end() && count < parts.size(); ++it, ++count) {
+            const std::size_t skip = count == 0 ? client.offset : 0;
+            parts[count] = { const_cast<char*>(it->data()) + skip, it->size() - skip };
+            offered += it->size() - skip;
+        }
+        const ssize_t n = sendNow(client.fd, parts.data(), count);
         if (n < 0) {
             if (client.phase == Client::Phase::sending)
                 notice(name_ + ": client " + client.name + " left (" + systemError(errno) + ")");
             finish(client);
             return;
         }
-        if (n == 0)
-            return;
-        const auto taken = static_cast<std::size_t>(n);
+        auto taken = static_cast<std::size_t>(n);
         client.handed += taken;
         client.queued -= taken;
-        client.offset += taken;
-        if (client.offset == front.size()) {
+        while (taken > 0) {
+            const std::size_t rest = client.queue.front().size() - client.offset;
+            if (taken < rest) {
+                client.offset += taken;
+                break;
+            }
+            taken -= rest;
             client.queue.pop_front();
             client.offset = 0;
+        }
+        if (static_cast<std::size_t>(n) < offered) {
+            // The socket is full: go on when it can take more.
+            client.writable->setEnabled(true);
+            return;
         }
     }
     client.writable->setEnabled(false);
@@ -350,9 +384,11 @@ void TcpServerOutput::flush(Client& client)
         finish(client);
 }
 
-std::size_t TcpServerOutput::waiting(const Client& client) const
+std::size_t TcpServerOutput::waiting(Client& client) const
 {
-    return client.queued + unacknowledged(client.fd);
+    const std::size_t unacked = unacknowledged(client.fd);
+    client.acknowledgedSeen = client.handed - unacked;
+    return client.queued + unacked;
 }
 
 // Whether the client's side has taken anything since we last looked, and

@@ -20,8 +20,10 @@ namespace korvane::platform {
 // every sentence written from then on, whole, in order, as written (CR LF
 // included). What clients send is read and thrown away.
 //
-// No client ever holds the stream back. A write goes to each client's socket
-// at once; what a socket cannot take yet waits in that client's own queue.
+// No client ever holds the stream back. A write is queued for each client
+// and sent when the current turn of the event loop is over, together with
+// whatever else that turn wrote (a cycle of sentences costs one system call
+// a client); what a socket cannot take yet waits in that client's queue.
 // A client that lets more than Limits::backlog wait (our queue plus what its
 // side has not acknowledged), or takes nothing for Limits::stall while
 // something waits for it, is disconnected with a notice. Sentences already
@@ -87,8 +89,9 @@ private:
     void addClient(int fd);
     void send(Client& client, std::string_view bytes);
     void flush(Client& client);
+    void flushAll();
     void discardInput(Client& client);
-    std::size_t waiting(const Client& client) const;
+    std::size_t waiting(Client& client) const;
     void watch(Client& client);
     void disconnect(Client& client, const std::string& why);
     void finish(Client& client);
@@ -107,6 +110,7 @@ private:
     std::string lastError_;
     std::unique_ptr<QSocketNotifier> incoming_;
     QTimer* housekeeping_ = nullptr;
+    QTimer* flushSoon_ = nullptr;
     QTimer* sweep_ = nullptr;
     QTimer* resumeAccepting_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
