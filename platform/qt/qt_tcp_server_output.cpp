@@ -215,7 +215,6 @@ bool TcpServerOutput::open(const std::string& spec)
     lastError_.clear();
     incoming_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(incoming_.get(), &QSocketNotifier::activated, anchor_.get(), [this] { acceptClients(); });
-    housekeeping_->start();
     return true;
 }
 
@@ -286,6 +285,9 @@ void TcpServerOutput::addClient(int fd)
         client.writable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] { flush(client); });
     clients_.push_back(std::move(owned));
     ++accepted_;
+    // Only clients need watching; with none, the output never wakes by itself.
+    if (!housekeeping_->isActive())
+        housekeeping_->start();
     notice(name_ + ": client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
         + std::to_string(limits_.clients) + ")");
 }
@@ -453,6 +455,8 @@ void TcpServerOutput::finish(Client& client)
 void TcpServerOutput::sweep()
 {
     std::erase_if(clients_, [](const auto& client) { return client->phase == Client::Phase::done; });
+    if (clients_.empty())
+        housekeeping_->stop();
     finishClosingIfDone();
 }
 
