@@ -167,7 +167,7 @@ TcpServerOutput::~TcpServerOutput()
             ::close(client->fd);
     }
     clients_.clear();
-    incoming_.reset();
+    delete incoming_;
     if (listener_ >= 0)
         ::close(listener_);
 }
@@ -213,8 +213,8 @@ bool TcpServerOutput::open(const std::string& spec)
     port_ = bound.port();
     name_ = "TCP " + bound.text();
     lastError_.clear();
-    incoming_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(incoming_.get(), &QSocketNotifier::activated, anchor_.get(), [this] { acceptClients(); });
+    incoming_ = new QSocketNotifier(fd, QSocketNotifier::Read, anchor_.get());
+    QObject::connect(incoming_, &QSocketNotifier::activated, anchor_.get(), [this] { acceptClients(); });
     return true;
 }
 
@@ -474,7 +474,13 @@ void TcpServerOutput::housekeeping()
 
 void TcpServerOutput::stopListening()
 {
-    incoming_.reset();
+    if (incoming_) {
+        // We may be inside its own signal (a failed accept, or a notice
+        // handler that closes us): delete it from the event loop.
+        incoming_->setEnabled(false);
+        incoming_->deleteLater();
+        incoming_ = nullptr;
+    }
     resumeAccepting_->stop();
     if (listener_ >= 0)
         ::close(listener_);

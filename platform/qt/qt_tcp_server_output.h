@@ -108,7 +108,7 @@ private:
     std::uint16_t port_ = 0;
     std::string name_;
     std::string lastError_;
-    std::unique_ptr<QSocketNotifier> incoming_;
+    QSocketNotifier* incoming_ = nullptr; // a child of anchor_
     QTimer* housekeeping_ = nullptr;
     QTimer* flushSoon_ = nullptr;
     QTimer* sweep_ = nullptr;

@@ -331,6 +331,30 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
     EXPECT_EQ(server.output->refusedClients(), 1u);
 }
 
+TEST(TcpServerOutputTest, ANoticeHandlerMayCloseTheOutput)
+{
+    // Headless may end on a notice; the refusal comes from inside the
+    // accepting code, which must not use what the close took away.
+    Listening server({ .clients = 1 });
+    int closed = 0;
+    server.output->onClosed = [&] { ++closed; };
+    server.output->onNotice = [&](const std::string& text) {
+        server.notices.push_back(text);
+        if (text.find("refused") != std::string::npos)
+            server.output->close();
+    };
+    Client first(server.port());
+    ASSERT_TRUE(server.waitForClients(1));
+    ASSERT_TRUE(server.output->write(numberedSentence(1)));
+    Client second(server.port());
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_FALSE(server.output->isOpen());
+    first.readWhileRunning(numberedSentence(1).size() + 1);
+    EXPECT_EQ(first.received(), numberedSentence(1));
+    EXPECT_TRUE(first.ended());
+    QTest::qWait(10);
+}
+
 TEST(TcpServerOutputTest, AThousandClientsComingAndGoingLeaveNoDescriptorBehind)
 {
     Listening server;
