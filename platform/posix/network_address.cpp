@@ -10,7 +10,7 @@ namespace korvane::platform {
 namespace {
 
 struct Split {
-    std::string host; // empty when the spec gave none
+    std::string host; // empty when the text gave none
     std::string port;
     bool bracketed = false;
     std::string error;
@@ -21,39 +21,39 @@ std::string quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
-Split split(std::string_view spec)
+Split split(std::string_view text)
 {
     Split s;
-    if (spec.empty()) {
+    if (text.empty()) {
         s.error = "no address given";
         return s;
     }
-    if (spec.front() == '[') {
-        const auto close = spec.find(']');
+    if (text.front() == '[') {
+        const auto close = text.find(']');
         if (close == std::string_view::npos) {
             s.error = "a '[' without its ']'";
             return s;
         }
-        if (close + 1 >= spec.size() || spec[close + 1] != ':') {
+        if (close + 1 >= text.size() || text[close + 1] != ':') {
             s.error = "the port is missing after ']' (write [ADDRESS]:PORT)";
             return s;
         }
-        s.host = spec.substr(1, close - 1);
-        s.port = spec.substr(close + 2);
+        s.host = text.substr(1, close - 1);
+        s.port = text.substr(close + 2);
         s.bracketed = true;
         return s;
     }
-    const auto colon = spec.find(':');
+    const auto colon = text.find(':');
     if (colon == std::string_view::npos) {
-        s.port = spec;
+        s.port = text;
         return s;
     }
-    if (spec.find(':', colon + 1) != std::string_view::npos) {
+    if (text.find(':', colon + 1) != std::string_view::npos) {
         s.error = "an IPv6 address needs brackets, as in [::1]:10110";
         return s;
     }
-    s.host = spec.substr(0, colon);
-    s.port = spec.substr(colon + 1);
+    s.host = text.substr(0, colon);
+    s.port = text.substr(colon + 1);
     if (s.host.empty())
         s.error = "the address before ':' is empty";
     return s;
@@ -150,10 +150,10 @@ std::optional<NetworkAddress> hostAddress(const Split& s, const AddressRules& ru
     return r.address;
 }
 
-AddressParse parse(std::string_view spec, bool hostRequired, const AddressRules& rules)
+AddressParse parse(std::string_view text, bool hostRequired, const AddressRules& rules)
 {
-    const auto fail = [&](const std::string& why) { return AddressParse { std::nullopt, quoted(spec) + ": " + why }; };
-    Split s = split(spec);
+    const auto fail = [&](const std::string& why) { return AddressParse { std::nullopt, quoted(text) + ": " + why }; };
+    Split s = split(text);
     if (!s.error.empty())
         return fail(s.error);
     if (s.host.empty() && hostRequired)
@@ -197,14 +197,14 @@ std::string NetworkAddress::text() const
     return "(no address)";
 }
 
-AddressParse parseListenAddress(std::string_view spec, const AddressRules& rules)
+AddressParse parseListenAddress(std::string_view text, const AddressRules& rules)
 {
-    return parse(spec, false, rules);
+    return parse(text, false, rules);
 }
 
-AddressParse parseDestination(std::string_view spec, const AddressRules& rules)
+AddressParse parseDestination(std::string_view text, const AddressRules& rules)
 {
-    return parse(spec, true, rules);
+    return parse(text, true, rules);
 }
 
 Resolution resolveWithSystem(const std::string& host)

@@ -49,10 +49,10 @@ struct AddressRules {
 
 // "[ADDR:]PORT" for a listening socket; the address defaults to 127.0.0.1,
 // so listening on every interface needs an explicit 0.0.0.0 or [::].
-AddressParse parseListenAddress(std::string_view spec, const AddressRules& rules = {});
+AddressParse parseListenAddress(std::string_view text, const AddressRules& rules = {});
 
 // "HOST:PORT" for datagrams; the host may be a broadcast address.
-AddressParse parseDestination(std::string_view spec, const AddressRules& rules = {});
+AddressParse parseDestination(std::string_view text, const AddressRules& rules = {});
 
 // The system's resolver (getaddrinfo), preferring IPv4.
 Resolution resolveWithSystem(const std::string& host);

@@ -13,10 +13,10 @@ UdpOutput::~UdpOutput()
         ::close(fd_);
 }
 
-bool UdpOutput::open(const std::string& spec)
+bool UdpOutput::open(const std::string& text)
 {
     close();
-    const AddressParse parsed = parseDestination(spec);
+    const AddressParse parsed = parseDestination(text);
     if (!parsed) {
         lastError_ = "UDP: " + parsed.error;
         return false;

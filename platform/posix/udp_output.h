@@ -25,9 +25,9 @@ public:
     UdpOutput(const UdpOutput&) = delete;
     UdpOutput& operator=(const UdpOutput&) = delete;
 
-    // `spec` is a numeric "HOST:PORT" (see parseDestination); names are
+    // `text` is a numeric "HOST:PORT" (see parseDestination); names are
     // looked up beforehand by whoever reads the user's input.
-    bool open(const std::string& spec) override;
+    bool open(const std::string& text) override;
     bool isOpen() const override { return fd_ >= 0; }
     bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override { return 0; }

@@ -172,7 +172,7 @@ TcpServerOutput::~TcpServerOutput()
         ::close(listener_);
 }
 
-bool TcpServerOutput::open(const std::string& spec)
+bool TcpServerOutput::open(const std::string& text)
 {
     if (listener_ >= 0) {
         lastError_ = name_ + ": already listening";
@@ -184,7 +184,7 @@ bool TcpServerOutput::open(const std::string& spec)
             finish(*client);
         finishClosingIfDone();
     }
-    const AddressParse parsed = parseListenAddress(spec, { .resolveNames = false, .anyPort = true, .resolver = {} });
+    const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
     if (!parsed) {
         lastError_ = "TCP: " + parsed.error;
         return false;

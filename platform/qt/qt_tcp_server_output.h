@@ -60,8 +60,8 @@ public:
 
     // Listens on a numeric "[ADDR:]PORT" (see parseListenAddress; port 0
     // picks a free one, see localPort()). False with lastError() when the
-    // spec does not parse or the port is in use.
-    bool open(const std::string& spec) override;
+    // text does not parse or the port is in use.
+    bool open(const std::string& text) override;
     bool isOpen() const override { return listener_ >= 0; }
     // Hands the bytes to every client; true while listening, clients or none.
     bool write(std::string_view bytes) override;

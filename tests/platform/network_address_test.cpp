@@ -10,28 +10,28 @@ enum class Kind { listen, destination };
 
 struct Case {
     Kind kind;
-    const char* spec;
+    const char* text;
     const char* address; // the parsed address as text, or nullptr
     const char* error; // a part of the error, when there is no address
 };
 
-AddressParse parseAs(Kind kind, const char* spec, const AddressRules& rules = {})
+AddressParse parseAs(Kind kind, const char* text, const AddressRules& rules = {})
 {
-    return kind == Kind::listen ? parseListenAddress(spec, rules) : parseDestination(spec, rules);
+    return kind == Kind::listen ? parseListenAddress(text, rules) : parseDestination(text, rules);
 }
 
 void check(const Case& c, const AddressRules& rules = {})
 {
-    const AddressParse got = parseAs(c.kind, c.spec, rules);
+    const AddressParse got = parseAs(c.kind, c.text, rules);
     if (c.address) {
-        ASSERT_TRUE(got) << c.spec << ": " << got.error;
-        EXPECT_EQ(got.address->text(), c.address) << c.spec;
-        EXPECT_TRUE(got.error.empty()) << c.spec;
+        ASSERT_TRUE(got) << c.text << ": " << got.error;
+        EXPECT_EQ(got.address->text(), c.address) << c.text;
+        EXPECT_TRUE(got.error.empty()) << c.text;
     } else {
-        ASSERT_FALSE(got) << c.spec << " parsed as " << got.address->text();
-        EXPECT_NE(got.error.find(c.error), std::string::npos) << c.spec << ": " << got.error;
+        ASSERT_FALSE(got) << c.text << " parsed as " << got.address->text();
+        EXPECT_NE(got.error.find(c.error), std::string::npos) << c.text << ": " << got.error;
         // The user sees what they typed in the message.
-        EXPECT_NE(got.error.find(std::string("\"") + c.spec + "\""), std::string::npos) << got.error;
+        EXPECT_NE(got.error.find(std::string("\"") + c.text + "\""), std::string::npos) << got.error;
     }
 }
 

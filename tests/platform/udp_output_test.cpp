@@ -42,7 +42,10 @@ public:
     Listener& operator=(const Listener&) = delete;
 
     bool bound() const { return bound_; }
-    std::string spec(const char* host = "127.0.0.1") const { return std::string(host) + ":" + std::to_string(port_); }
+    std::string address(const char* host = "127.0.0.1") const
+    {
+        return std::string(host) + ":" + std::to_string(port_);
+    }
 
     // Up to `want` datagrams, as they arrive; fewer when none comes for
     // `patienceMs`.
@@ -73,9 +76,9 @@ TEST(UdpOutputTest, EachWriteIsOneDatagramWithItsLineEnd)
     Listener listener("127.0.0.1");
     ASSERT_TRUE(listener.bound());
     UdpOutput output;
-    ASSERT_TRUE(output.open(listener.spec())) << output.lastError();
+    ASSERT_TRUE(output.open(listener.address())) << output.lastError();
     EXPECT_TRUE(output.isOpen());
-    EXPECT_EQ(output.destination(), listener.spec());
+    EXPECT_EQ(output.destination(), listener.address());
 
     std::vector<std::string> sent;
     for (int n = 1; n <= 50; ++n) {
@@ -95,7 +98,7 @@ TEST(UdpOutputTest, ADatagramTheSocketRefusesIsDroppedCountedAndReportedOnce)
     UdpOutput output;
     std::vector<std::string> notices;
     output.onNotice = [&](const std::string& text) { notices.push_back(text); };
-    ASSERT_TRUE(output.open(listener.spec())) << output.lastError();
+    ASSERT_TRUE(output.open(listener.address())) << output.lastError();
 
     // No datagram holds more than 65507 bytes: such a line cannot go.
     const std::string tooLong = "$GPTXT," + std::string(70000, 'x') + "\r\n";
@@ -108,7 +111,7 @@ TEST(UdpOutputTest, ADatagramTheSocketRefusesIsDroppedCountedAndReportedOnce)
     EXPECT_EQ(output.sentDatagrams(), 2u);
     EXPECT_EQ(output.droppedDatagrams(), 2u);
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_NE(notices[0].find("UDP " + listener.spec() + ": dropping datagrams"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("UDP " + listener.address() + ": dropping datagrams"), std::string::npos) << notices[0];
     EXPECT_NE(notices[1].find("datagrams go out again (2 dropped)"), std::string::npos) << notices[1];
 }
 
@@ -119,7 +122,7 @@ TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)
     if (!listener.bound())
         GTEST_SKIP() << "this system cannot bind 127.255.255.255";
     UdpOutput output;
-    ASSERT_TRUE(output.open(listener.spec("127.255.255.255"))) << output.lastError();
+    ASSERT_TRUE(output.open(listener.address("127.255.255.255"))) << output.lastError();
     ASSERT_TRUE(output.write(numberedSentence(7))) << "dropped: " << output.droppedDatagrams();
     EXPECT_EQ(listener.receive(1), std::vector<std::string> { numberedSentence(7) });
 }
@@ -138,13 +141,13 @@ TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadSpecsWithAReason)
         { "127.0.0.1:70000", "is not a port number" },
         { "localhost:10111", "give a numeric address" },
     };
-    for (const auto& [spec, why] : bad) {
-        EXPECT_FALSE(output.open(spec)) << spec;
-        EXPECT_NE(output.lastError().find(why), std::string::npos) << spec << ": " << output.lastError();
-        EXPECT_FALSE(output.isOpen()) << spec;
+    for (const auto& [text, why] : bad) {
+        EXPECT_FALSE(output.open(text)) << text;
+        EXPECT_NE(output.lastError().find(why), std::string::npos) << text << ": " << output.lastError();
+        EXPECT_FALSE(output.isOpen()) << text;
     }
 
-    ASSERT_TRUE(output.open(listener.spec()));
+    ASSERT_TRUE(output.open(listener.address()));
     output.close();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(output.isOpen());

@@ -398,10 +398,10 @@ TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
         { "localhost:10110", "give a numeric address" },
         { "::1:10110", "an IPv6 address needs brackets" },
     };
-    for (const auto& [spec, why] : cases) {
-        EXPECT_FALSE(second.open(spec)) << spec;
-        EXPECT_NE(second.lastError().find(why), std::string::npos) << spec << ": " << second.lastError();
-        EXPECT_FALSE(second.isOpen()) << spec;
+    for (const auto& [text, why] : cases) {
+        EXPECT_FALSE(second.open(text)) << text;
+        EXPECT_NE(second.lastError().find(why), std::string::npos) << text << ": " << second.lastError();
+        EXPECT_FALSE(second.isOpen()) << text;
     }
     second.close();
     EXPECT_EQ(closed, 0) << "closing what never opened raises nothing";
