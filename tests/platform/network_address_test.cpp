@@ -35,7 +35,7 @@ void check(const Case& c, const AddressRules& rules = {})
     }
 }
 
-TEST(NetworkAddressTest, NumericSpecsParseOrSayWhatIsWrong)
+TEST(NetworkAddressTest, NumericAddressesParseOrSayWhatIsWrong)
 {
     const Case cases[] = {
         { Kind::listen, "10110", "127.0.0.1:10110", nullptr },

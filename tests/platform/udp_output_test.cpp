@@ -127,7 +127,7 @@ TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)
     EXPECT_EQ(listener.receive(1), std::vector<std::string> { numberedSentence(7) });
 }
 
-TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadSpecsWithAReason)
+TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadAddressesWithAReason)
 {
     Listener listener("127.0.0.1");
     ASSERT_TRUE(listener.bound());
