@@ -1,0 +1,542 @@
+#include "platform/qt/qt_tcp_server_output.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "platform/posix/network_address.h"
+
+namespace korvane::platform {
+
+using Clock = std::chrono::steady_clock;
+
+struct TcpServerOutput::Client {
+    enum class Phase { sending, closing, done };
+
+    int fd = -1;
+    std::string name;
+    Phase phase = Phase::sending;
+    // Whole writes, the front one possibly sent in part up to `offset`.
+    std::deque<std::string> queue;
+    std::size_t offset = 0;
+    std::size_t queued = 0;
+    // Bytes the socket took, and of those the last count seen acknowledged
+    // by the client's side: when that stops moving, the client stopped.
+    std::uint64_t handed = 0;
+    std::uint64_t acknowledged = 0;
+    // What the socket last said it had passed on, for a cheap upper bound
+    // of what waits.
+    std::uint64_t acknowledgedSeen = 0;
+    Clock::time_point lastProgress = Clock::now();
+    Clock::time_point closeBy;
+    bool behind = false;
+    std::unique_ptr<QSocketNotifier> readable;
+    std::unique_ptr<QSocketNotifier> writable;
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kHousekeepingPeriod { 200 };
+constexpr std::chrono::milliseconds kAcceptPause { 100 };
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+std::string peerName(int fd)
+{
+    NetworkAddress peer;
+    peer.length = sizeof peer.storage;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer.storage), &peer.length) != 0)
+        return "(unknown)";
+    return peer.text();
+}
+
+// Bytes in the socket's send queue not yet acknowledged by the other side.
+std::size_t unacknowledged(int fd)
+{
+    int n = 0;
+    if (::ioctl(fd, SIOCOUTQ, &n) != 0 || n < 0)
+        return 0;
+    return static_cast<std::size_t>(n);
+}
+
+// Sends without waiting: the count taken (0 when the socket is full), or -1
+// with errno set when the connection has failed.
+ssize_t sendNow(int fd, iovec* parts, std::size_t count)
+{
+    msghdr message {};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    for (;;) {
+        const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        return -1;
+    }
+}
+
+enum class Input { open, ended };
+
+// Reads and throws away what the client sent; whether it has hung up.
+Input drainInput(int fd, std::string& why)
+{
+    std::array<char, 4096> scratch;
+    for (;;) {
+        const ssize_t n = ::read(fd, scratch.data(), scratch.size());
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Input::open;
+        why = n == 0 ? "it hung up" : systemError(errno);
+        return Input::ended;
+    }
+}
+
+std::string kibibytes(std::size_t bytes)
+{
+    return std::to_string((bytes + 1023) / 1024) + " KiB";
+}
+
+std::string seconds(std::chrono::milliseconds ms)
+{
+    const auto count = ms.count();
+    if (count % 1000 == 0)
+        return std::to_string(count / 1000) + " s";
+    return std::to_string(count) + " ms";
+}
+
+} // namespace
+
+TcpServerOutput::TcpServerOutput()
+    : TcpServerOutput(Limits {})
+{
+}
+
+TcpServerOutput::TcpServerOutput(Limits limits)
+    : limits_(limits)
+    , anchor_(std::make_unique<QObject>())
+{
+    housekeeping_ = new QTimer(anchor_.get());
+    housekeeping_->setInterval(kHousekeepingPeriod);
+    QObject::connect(housekeeping_, &QTimer::timeout, anchor_.get(), [this] { housekeeping(); });
+    flushSoon_ = new QTimer(anchor_.get());
+    flushSoon_->setSingleShot(true);
+    flushSoon_->setInterval(0);
+    QObject::connect(flushSoon_, &QTimer::timeout, anchor_.get(), [this] { flushAll(); });
+    sweep_ = new QTimer(anchor_.get());
+    sweep_->setSingleShot(true);
+    sweep_->setInterval(0);
+    QObject::connect(sweep_, &QTimer::timeout, anchor_.get(), [this] { sweep(); });
+    resumeAccepting_ = new QTimer(anchor_.get());
+    resumeAccepting_->setSingleShot(true);
+    resumeAccepting_->setInterval(kAcceptPause);
+    QObject::connect(resumeAccepting_, &QTimer::timeout, anchor_.get(), [this] {
+        if (incoming_)
+            incoming_->setEnabled(true);
+    });
+}
+
+TcpServerOutput::~TcpServerOutput()
+{
+    // No notices and no callbacks from here: the owner is going away.
+    for (auto& client : clients_) {
+        client->readable.reset();
+        client->writable.reset();
+        if (client->fd >= 0)
+            ::close(client->fd);
+    }
+    clients_.clear();
+    delete incoming_;
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+bool TcpServerOutput::open(const std::string& text)
+{
+    if (listener_ >= 0) {
+        lastError_ = name_ + ": already listening";
+        return false;
+    }
+    if (closing_) {
+        // The clients of the last run give up what they still wait for.
+        for (auto& client : clients_)
+            finish(*client);
+        finishClosingIfDone();
+    }
+    const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
+    if (!parsed) {
+        lastError_ = "TCP: " + parsed.error;
+        return false;
+    }
+    const NetworkAddress& address = *parsed.address;
+    const std::string where = "TCP " + address.text();
+    const int fd = ::socket(address.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        lastError_ = where + ": cannot make a socket: " + systemError(errno);
+        return false;
+    }
+    // A port still in TIME_WAIT from the last run may be reused; one that a
+    // listener holds is still refused.
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0
+        || ::listen(fd, SOMAXCONN) != 0) {
+        lastError_ = "Cannot listen on " + where.substr(4) + " (TCP): " + systemError(errno);
+        ::close(fd);
+        return false;
+    }
+    NetworkAddress bound;
+    bound.length = sizeof bound.storage;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length);
+    listener_ = fd;
+    port_ = bound.port();
+    name_ = "TCP " + bound.text();
+    lastError_.clear();
+    incoming_ = new QSocketNotifier(fd, QSocketNotifier::Read, anchor_.get());
+    QObject::connect(incoming_, &QSocketNotifier::activated, anchor_.get(), [this] { acceptClients(); });
+    return true;
+}
+
+std::size_t TcpServerOutput::clientCount() const
+{
+    std::size_t n = 0;
+    for (const auto& client : clients_)
+        n += client->phase == Client::Phase::sending ? 1 : 0;
+    return n;
+}
+
+void TcpServerOutput::acceptClients()
+{
+    while (listener_ >= 0) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                // The connection waits in the backlog; try again shortly
+                // rather than be woken for it over and over.
+                notice(name_ + ": cannot accept a client now: " + systemError(error));
+                incoming_->setEnabled(false);
+                resumeAccepting_->start();
+                return;
+            }
+            if (error == EBADF || error == EINVAL || error == ENOTSOCK || error == EFAULT) {
+                fail(name_ + ": the listening socket failed: " + systemError(error));
+                return;
+            }
+            continue; // that connection failed on its way in; the next may not
+        }
+        if (clientCount() >= limits_.clients) {
+            ++refused_;
+            notice(name_ + ": client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
+                + " clients are connected already");
+            ::close(fd);
+            continue;
+        }
+        addClient(fd);
+    }
+}
+
+void TcpServerOutput::addClient(int fd)
+{
+    // Sentences are small and each one should go out when written.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    if (limits_.sendBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.sendBuffer, sizeof limits_.sendBuffer);
+    auto owned = std::make_unique<Client>();
+    Client& client = *owned;
+    client.fd = fd;
+    client.name = peerName(fd);
+    client.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    client.writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    client.writable->setEnabled(false);
+    QObject::connect(client.readable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] {
+        std::string why;
+        if (drainInput(client.fd, why) == Input::ended) {
+            if (client.phase == Client::Phase::sending)
+                notice(name_ + ": client " + client.name + " left (" + why + ")");
+            finish(client);
+        }
+    });
+    QObject::connect(
+        client.writable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] { flush(client); });
+    clients_.push_back(std::move(owned));
+    ++accepted_;
+    // Only clients need watching; with none, the output never wakes by itself.
+    if (!housekeeping_->isActive())
+        housekeeping_->start();
+    notice(name_ + ": client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
+        + std::to_string(limits_.clients) + ")");
+}
+
+bool TcpServerOutput::write(std::string_view bytes)
+{
+    if (listener_ < 0)
+        return false;
+    if (bytes.empty())
+        return true;
+    // Indexed: a client that fails here is only marked, never erased, so
+    // the vector stays as it is while we walk it.
+    bool queued = false;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        if (clients_[i]->phase == Client::Phase::sending) {
+            send(*clients_[i], bytes);
+            queued = true;
+        }
+    }
+    // Sent once this turn of the event loop is over, together with whatever
+    // else it writes.
+    if (queued && !flushSoon_->isActive())
+        flushSoon_->start();
+    return true;
+}
+
+void TcpServerOutput::send(Client& client, std::string_view bytes)
+{
+    client.queue.emplace_back(bytes);
+    client.queued += bytes.size();
+    // Asking the socket what it still holds costs a system call, so only
+    // when what may wait for the client (counting all that was handed over
+    // since the last answer as unacknowledged) could pass a limit.
+    const std::size_t atMost = client.queued + (client.handed - client.acknowledgedSeen);
+    if (atMost < std::min(limits_.behind, limits_.backlog))
+        return;
+    const std::size_t w = waiting(client);
+    if (w > limits_.backlog) {
+        disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
+    } else if (!client.behind && w >= limits_.behind) {
+        client.behind = true;
+        notice(name_ + ": client " + client.name + " falls behind (" + kibibytes(w) + " wait for it)");
+    }
+}
+
+void TcpServerOutput::flushAll()
+{
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Client& client = *clients_[i];
+        if (client.phase != Client::Phase::done && !client.queue.empty())
+            flush(client);
+    }
+}
+
+void TcpServerOutput::flush(Client& client)
+{
+    while (!client.queue.empty()) {
+        // Everything waiting goes in one call: a cycle's sentences written
+        // in one turn of the event loop cost one system call, not five.
+        std::array<iovec, 64> parts {};
+        std::size_t count = 0;
+        std::size_t offered = 0;
+        for (auto it = client.queue.begin(); it != client.queue.end() && count < parts.size(); ++it, ++count) {
+            const std::size_t skip = count == 0 ? client.offset : 0;
+            parts[count] = { const_cast<char*>(it->data()) + skip, it->size() - skip };
+            offered += it->size() - skip;
+        }
+        const ssize_t n = sendNow(client.fd, parts.data(), count);
+        if (n < 0) {
+            if (client.phase == Client::Phase::sending)
+                notice(name_ + ": client " + client.name + " left (" + systemError(errno) + ")");
+            finish(client);
+            return;
+        }
+        auto taken = static_cast<std::size_t>(n);
+        client.handed += taken;
+        client.queued -= taken;
+        while (taken > 0) {
+            const std::size_t rest = client.queue.front().size() - client.offset;
+            if (taken < rest) {
+                client.offset += taken;
+                break;
+            }
+            taken -= rest;
+            client.queue.pop_front();
+            client.offset = 0;
+        }
+        if (static_cast<std::size_t>(n) < offered) {
+            // The socket is full: go on when it can take more.
+            client.writable->setEnabled(true);
+            return;
+        }
+    }
+    client.writable->setEnabled(false);
+    if (client.phase == Client::Phase::closing)
+        finish(client);
+}
+
+std::size_t TcpServerOutput::waiting(Client& client) const
+{
+    const std::size_t unacked = unacknowledged(client.fd);
+    client.acknowledgedSeen = client.handed - unacked;
+    return client.queued + unacked;
+}
+
+// Whether the client's side has taken anything since we last looked, and
+// whether it now counts as stalled or caught up.
+void TcpServerOutput::watch(Client& client)
+{
+    const auto now = Clock::now();
+    const std::size_t w = waiting(client);
+    const std::uint64_t acknowledged = client.handed - (w - client.queued);
+    if (acknowledged != client.acknowledged || w == 0) {
+        client.acknowledged = acknowledged;
+        client.lastProgress = now;
+    } else if (now - client.lastProgress >= limits_.stall) {
+        disconnect(client, "it took nothing for " + seconds(limits_.stall));
+        return;
+    }
+    if (client.behind && w <= limits_.caughtUp) {
+        client.behind = false;
+        notice(name_ + ": client " + client.name + " keeps up again");
+    }
+}
+
+void TcpServerOutput::disconnect(Client& client, const std::string& why)
+{
+    ++disconnected_;
+    notice(name_ + ": client " + client.name + " disconnected: " + why);
+    // The rest of a sentence it has in part still goes, so that what it
+    // received ends with a whole sentence; nothing after that.
+    if (client.offset > 0) {
+        client.queue.resize(1);
+        client.queued = client.queue.front().size() - client.offset;
+    } else {
+        client.queue.clear();
+        client.queued = 0;
+    }
+    client.phase = Client::Phase::closing;
+    client.closeBy = Clock::now() + limits_.closeDeadline;
+    if (client.queue.empty())
+        finish(client);
+}
+
+void TcpServerOutput::finish(Client& client)
+{
+    if (client.phase == Client::Phase::done)
+        return;
+    client.phase = Client::Phase::done;
+    client.readable->setEnabled(false);
+    client.writable->setEnabled(false);
+    // Input left unread would turn the close into a reset, and a reset
+    // throws away what the client has not read yet.
+    std::string ignored;
+    drainInput(client.fd, ignored);
+    ::shutdown(client.fd, SHUT_WR);
+    ::close(client.fd);
+    client.fd = -1;
+    client.queue.clear();
+    client.queued = 0;
+    // The notifiers are deleted outside their own signals.
+    sweep_->start();
+}
+
+void TcpServerOutput::sweep()
+{
+    std::erase_if(clients_, [](const auto& client) { return client->phase == Client::Phase::done; });
+    if (clients_.empty())
+        housekeeping_->stop();
+    finishClosingIfDone();
+}
+
+void TcpServerOutput::housekeeping()
+{
+    const auto now = Clock::now();
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Client& client = *clients_[i];
+        if (client.phase == Client::Phase::sending)
+            watch(client);
+        else if (client.phase == Client::Phase::closing && now >= client.closeBy)
+            finish(client);
+    }
+}
+
+void TcpServerOutput::stopListening()
+{
+    if (incoming_) {
+        // We may be inside its own signal (a failed accept, or a notice
+        // handler that closes us): delete it from the event loop.
+        incoming_->setEnabled(false);
+        incoming_->deleteLater();
+        incoming_ = nullptr;
+    }
+    resumeAccepting_->stop();
+    if (listener_ >= 0)
+        ::close(listener_);
+    listener_ = -1;
+}
+
+void TcpServerOutput::close()
+{
+    if (listener_ < 0)
+        return;
+    stopListening();
+    closing_ = true;
+    const auto closeBy = Clock::now() + limits_.closeDeadline;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Client& client = *clients_[i];
+        if (client.phase != Client::Phase::sending)
+            continue;
+        client.phase = Client::Phase::closing;
+        client.closeBy = closeBy;
+        if (client.queue.empty())
+            finish(client);
+    }
+    finishClosingIfDone();
+}
+
+void TcpServerOutput::finishClosingIfDone()
+{
+    const bool live = std::any_of(
+        clients_.begin(), clients_.end(), [](const auto& client) { return client->phase != Client::Phase::done; });
+    if (!closing_ || live)
+        return;
+    closing_ = false;
+    housekeeping_->stop();
+    if (onClosed)
+        onClosed();
+}
+
+void TcpServerOutput::fail(const std::string& reason)
+{
+    stopListening();
+    housekeeping_->stop();
+    for (auto& client : clients_)
+        finish(*client);
+    closing_ = false;
+    // Reported from the event loop, so the owner may destroy us in its handler.
+    QTimer::singleShot(0, anchor_.get(), [this, reason] {
+        auto handler = onFailure;
+        if (handler)
+            handler(reason);
+    });
+}
+
+void TcpServerOutput::notice(const std::string& text)
+{
+    if (onNotice)
+        onNotice(text);
+}
+
+} // namespace korvane::platform

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+class QObject;
+class QSocketNotifier;
+class QTimer;
+
+namespace korvane::platform {
+
+// NMEA over TCP: a listening socket, and every client that connects gets
+// every sentence written from then on, whole, in order, as written (CR LF
+// included). What clients send is read and thrown away.
+//
+// No client ever holds the stream back. A write is queued for each client
+// and sent when the current turn of the event loop is over, together with
+// whatever else that turn wrote (a cycle of sentences costs one system call
+// a client); what a socket cannot take yet waits in that client's queue.
+// A client that lets more than Limits::backlog wait (our queue plus what its
+// side has not acknowledged), or takes nothing for Limits::stall while
+// something waits for it, is disconnected with a notice. Sentences already
+// queued for it are given up, except the rest of one it has received in
+// part, which it gets within Limits::closeDeadline if it reads again.
+// pendingBytes() is therefore always 0.
+//
+// One more client than Limits::clients is accepted and closed at once.
+// Notices (clients arriving, leaving, refused, disconnected, falling behind
+// and catching up) go to onNotice. onFailure is raised only when the
+// listening socket itself fails. Sockets are watched from the Qt event loop,
+// so a QCoreApplication must exist.
+class TcpServerOutput : public SerialPort {
+public:
+    struct Limits {
+        std::size_t clients = 16;
+        std::size_t backlog = 64 * 1024;
+        std::chrono::milliseconds stall { 5000 };
+        std::chrono::milliseconds closeDeadline { 1000 };
+        // A client falls behind when this much waits for it, and keeps up
+        // again when no more than `caughtUp` does.
+        std::size_t behind = 16 * 1024;
+        std::size_t caughtUp = 4 * 1024;
+        // The kernel's send buffer for each client, in bytes; 0 keeps the
+        // system's own (which grows by itself on fast links).
+        int sendBuffer = 0;
+    };
+
+    explicit TcpServerOutput(Limits limits);
+    TcpServerOutput();
+    ~TcpServerOutput() override;
+    TcpServerOutput(const TcpServerOutput&) = delete;
+    TcpServerOutput& operator=(const TcpServerOutput&) = delete;
+
+    // Listens on a numeric "[ADDR:]PORT" (see parseListenAddress; port 0
+    // picks a free one, see localPort()). False with lastError() when the
+    // text does not parse or the port is in use.
+    bool open(const std::string& text) override;
+    bool isOpen() const override { return listener_ >= 0; }
+    // Hands the bytes to every client; true while listening, clients or none.
+    bool write(std::string_view bytes) override;
+    std::size_t pendingBytes() const override { return 0; }
+    // Stops listening at once; each client gets what waits for it within
+    // Limits::closeDeadline, then onClosed is raised.
+    void close() override;
+
+    const std::string& lastError() const { return lastError_; }
+    std::uint16_t localPort() const { return port_; }
+    // Clients that get sentences now.
+    std::size_t clientCount() const;
+    // Since construction: clients accepted, refused, and disconnected by us.
+    std::size_t acceptedClients() const { return accepted_; }
+    std::size_t refusedClients() const { return refused_; }
+    std::size_t disconnectedClients() const { return disconnected_; }
+
+    // One line for the user. Must not destroy the output.
+    std::function<void(const std::string&)> onNotice;
+
+private:
+    struct Client;
+
+    void acceptClients();
+    void addClient(int fd);
+    void send(Client& client, std::string_view bytes);
+    void flush(Client& client);
+    void flushAll();
+    void discardInput(Client& client);
+    std::size_t waiting(Client& client) const;
+    void watch(Client& client);
+    void disconnect(Client& client, const std::string& why);
+    void finish(Client& client);
+    void sweep();
+    void housekeeping();
+    void stopListening();
+    void finishClosingIfDone();
+    void fail(const std::string& reason);
+    void notice(const std::string& text);
+
+    Limits limits_;
+    std::unique_ptr<QObject> anchor_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::string name_;
+    std::string lastError_;
+    QSocketNotifier* incoming_ = nullptr; // a child of anchor_
+    QTimer* housekeeping_ = nullptr;
+    QTimer* flushSoon_ = nullptr;
+    QTimer* sweep_ = nullptr;
+    QTimer* resumeAccepting_ = nullptr;
+    std::vector<std::unique_ptr<Client>> clients_;
+    bool closing_ = false;
+    std::size_t accepted_ = 0;
+    std::size_t refused_ = 0;
+    std::size_t disconnected_ = 0;
+};
+
+} // namespace korvane::platform

@@ -1,0 +1,418 @@
+#include "platform/qt/qt_tcp_server_output.h"
+
+#include <QTest>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "tests/support/qt_test_support.h"
+
+namespace korvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::numberedSentence;
+using testing::waitFor;
+
+// A numbered line of about `length` bytes (a long one, as a recording may hold).
+std::string line(int n, std::size_t length = 0)
+{
+    std::string s = numberedSentence(n);
+    if (length > s.size())
+        s.insert(7, std::string(length - s.size(), 'x'));
+    return s;
+}
+
+std::string sentences(int from, int to, std::size_t length = 0)
+{
+    std::string all;
+    for (int n = from; n <= to; ++n)
+        all += line(n, length);
+    return all;
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t n = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    while (dir && ::readdir(dir))
+        ++n;
+    if (dir)
+        ::closedir(dir);
+    return n;
+}
+
+// A consumer on 127.0.0.1, as gpsd or a chart plotter would connect. With a
+// small receive buffer, a client that does not read fills up quickly.
+class Client {
+public:
+    explicit Client(std::uint16_t port, int receiveBuffer = 0)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    }
+    ~Client() { hangUp(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool connected() const { return connected_; }
+    const std::string& received() const { return received_; }
+    bool ended() const { return ended_; }
+    int error() const { return error_; }
+
+    // Reads what has arrived; notes the end of the stream.
+    void read()
+    {
+        char chunk[16384];
+        while (fd_ >= 0 && !ended_) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                received_.append(chunk, static_cast<std::size_t>(n));
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                return;
+            } else {
+                ended_ = true;
+                error_ = n < 0 ? errno : 0;
+            }
+        }
+    }
+
+    // Runs the event loop and reads until `want` bytes or the end came.
+    void readWhileRunning(std::size_t want, std::chrono::milliseconds patience = 10s)
+    {
+        waitFor(
+            [&] {
+                read();
+                return received_.size() >= want || ended_;
+            },
+            patience);
+    }
+
+    void send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    // With `reset`, the connection ends with a reset instead of a close.
+    void hangUp(bool reset = false)
+    {
+        if (fd_ < 0)
+            return;
+        if (reset) {
+            const linger abort { 1, 0 };
+            ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    bool ended_ = false;
+    int error_ = 0;
+    std::string received_;
+};
+
+struct Listening {
+    std::unique_ptr<TcpServerOutput> output;
+    std::vector<std::string> notices;
+
+    explicit Listening(TcpServerOutput::Limits limits = {})
+        : output(std::make_unique<TcpServerOutput>(limits))
+    {
+        output->onNotice = [this](const std::string& text) { notices.push_back(text); };
+        EXPECT_TRUE(output->open("127.0.0.1:0")) << output->lastError();
+        EXPECT_NE(output->localPort(), 0);
+    }
+    std::uint16_t port() const { return output->localPort(); }
+    std::size_t noticesWith(const std::string& part) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(notices.begin(), notices.end(), [&](const auto& n) { return n.find(part) != n.npos; }));
+    }
+    bool waitForClients(std::size_t n)
+    {
+        return waitFor([&] { return output->clientCount() == n; });
+    }
+};
+
+TEST(TcpServerOutputTest, EveryClientGetsEverySentenceFromItsConnectionOnInOrder)
+{
+    Listening server;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_TRUE(server.waitForClients(3));
+
+    for (int n = 1; n <= 300; ++n) {
+        if (n == 151) {
+            clients.push_back(std::make_unique<Client>(server.port()));
+            ASSERT_TRUE(server.waitForClients(4));
+        }
+        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+        EXPECT_EQ(server.output->pendingBytes(), 0u);
+        if (n % 20 == 0)
+            QTest::qWait(1);
+    }
+    const std::string all = sentences(1, 300);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const std::string want = i < 3 ? all : sentences(151, 300);
+        clients[i]->readWhileRunning(want.size());
+        EXPECT_EQ(clients[i]->received(), want)
+            << "client " << i << ": " << testing::firstDifference(clients[i]->received(), want);
+    }
+    EXPECT_EQ(server.noticesWith("connected (4 of 16)"), 1u);
+    EXPECT_EQ(server.output->disconnectedClients(), 0u);
+}
+
+TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStillWaitsFor)
+{
+    // A small send buffer, so that most of what the slow client is owed
+    // waits in our own queue.
+    Listening server({ .sendBuffer = 4096 });
+    int closed = 0;
+    server.output->onClosed = [&] { ++closed; };
+    Client talker(server.port());
+    // Reads nothing until the output closes: what it is owed waits on our side.
+    Client slow(server.port(), 2048);
+    ASSERT_TRUE(server.waitForClients(2));
+
+    const std::string junk(4096, '?');
+    for (int n = 1; n <= 1500; ++n) {
+        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+        if (n % 50 == 0) {
+            talker.send(junk);
+            talker.read();
+            QTest::qWait(1);
+        }
+    }
+    const std::string all = sentences(1, 1500);
+    // The talker has all it is owed and speaks last: input left unread at
+    // the close would turn the close into a reset.
+    talker.readWhileRunning(all.size());
+    talker.send(junk);
+    server.output->close();
+    EXPECT_FALSE(server.output->isOpen());
+    EXPECT_FALSE(server.output->write(numberedSentence(9999)));
+
+    ASSERT_GT(all.size(), 32u * 1024) << "enough to fill the slow client's buffers";
+    for (Client* client : { &talker, &slow }) {
+        client->readWhileRunning(all.size() + 1);
+        EXPECT_EQ(client->received(), all) << testing::firstDifference(client->received(), all);
+        // A clean end, not a reset that would have thrown data away.
+        EXPECT_TRUE(client->ended());
+        EXPECT_EQ(client->error(), 0) << std::strerror(client->error());
+    }
+    EXPECT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_EQ(server.output->disconnectedClients(), 0u);
+}
+
+struct StallCase {
+    const char* rule;
+    TcpServerOutput::Limits limits;
+    int burst; // lines written between two turns of the event loop
+    std::size_t length; // of each line; 0 for short sentences
+    int pauseMs; // between two bursts
+    const char* notice;
+};
+
+TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsEverySentence)
+{
+    const StallCase cases[] = {
+        { "takes nothing for a while", { .stall = 400ms }, 1, 0, 2, "disconnected: it took nothing for 400 ms" },
+        { "lets too much wait", { .stall = 60s }, 100, 0, 2, "disconnected: more than 64 KiB waited for it" },
+        // Long lines fill a small send buffer in the middle of a line.
+        { "long lines, takes nothing", { .stall = 400ms, .sendBuffer = 4096 }, 1, 500, 20,
+            "disconnected: it took nothing for 400 ms" },
+        { "long lines, too much waits", { .stall = 60s, .sendBuffer = 4096 }, 3, 1500, 2,
+            "disconnected: more than 64 KiB waited for it" },
+    };
+    for (const StallCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Listening server(c.limits);
+        Client reader(server.port());
+        Client stalled(server.port(), 2048);
+        ASSERT_TRUE(server.waitForClients(2));
+
+        int n = 0;
+        std::chrono::steady_clock::duration longestWrite {};
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        int afterwards = 0;
+        while (afterwards < 50 && std::chrono::steady_clock::now() < giveUp) {
+            for (int i = 0; i < c.burst; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                ASSERT_TRUE(server.output->write(line(++n, c.length)));
+                longestWrite = std::max(longestWrite, std::chrono::steady_clock::now() - start);
+            }
+            if (server.output->disconnectedClients() > 0)
+                afterwards += c.burst;
+            reader.read();
+            QTest::qWait(c.pauseMs);
+        }
+        ASSERT_EQ(server.output->disconnectedClients(), 1u)
+            << "after " << n << " lines: " << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.noticesWith(c.notice), 1u) << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.output->clientCount(), 1u);
+        // Writing never waited for the client that did not read.
+        EXPECT_LT(longestWrite, 50ms);
+
+        const std::string all = sentences(1, n, c.length);
+        reader.readWhileRunning(all.size());
+        EXPECT_EQ(reader.received(), all) << testing::firstDifference(reader.received(), all);
+
+        // What the stalled client got is the stream's start, whole sentences
+        // only, then the end.
+        stalled.readWhileRunning(all.size());
+        EXPECT_TRUE(stalled.ended());
+        const std::string& got = stalled.received();
+        EXPECT_GT(got.size(), 0u);
+        EXPECT_EQ(got, all.substr(0, got.size())) << testing::firstDifference(got, all);
+        EXPECT_TRUE(got.size() >= 2 && got.substr(got.size() - 2) == "\r\n") << got.size() << " bytes";
+    }
+}
+
+TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
+{
+    Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024, .sendBuffer = 4096 });
+    Client late(server.port(), 2048);
+    ASSERT_TRUE(server.waitForClients(1));
+    const std::string all = sentences(1, 1000);
+    for (int n = 1; n <= 1000; ++n)
+        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+    EXPECT_EQ(server.noticesWith("falls behind"), 1u) << ::testing::PrintToString(server.notices);
+    EXPECT_EQ(server.noticesWith("keeps up again"), 0u);
+
+    late.readWhileRunning(all.size());
+    EXPECT_EQ(late.received(), all) << testing::firstDifference(late.received(), all);
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("keeps up again") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    EXPECT_EQ(server.output->disconnectedClients(), 0u);
+}
+
+TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlowing)
+{
+    Listening server;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_TRUE(server.waitForClients(16));
+
+    Client extra(server.port());
+    ASSERT_TRUE(waitFor([&] { return server.output->refusedClients() == 1; }));
+    EXPECT_EQ(server.noticesWith("refused: 16 clients are connected already"), 1u);
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+    extra.readWhileRunning(1);
+    EXPECT_TRUE(extra.ended());
+    EXPECT_EQ(extra.received(), "");
+
+    const std::string first = sentences(1, 20);
+    for (auto& client : clients) {
+        client->readWhileRunning(first.size());
+        EXPECT_EQ(client->received(), first);
+    }
+
+    // A place that comes free is taken by the next one to come.
+    clients.front()->hangUp();
+    ASSERT_TRUE(server.waitForClients(15));
+    Client next(server.port());
+    ASSERT_TRUE(server.waitForClients(16));
+    ASSERT_TRUE(server.output->write(numberedSentence(21)));
+    next.readWhileRunning(numberedSentence(21).size());
+    EXPECT_EQ(next.received(), numberedSentence(21));
+    EXPECT_EQ(server.output->refusedClients(), 1u);
+}
+
+TEST(TcpServerOutputTest, ANoticeHandlerMayCloseTheOutput)
+{
+    // Headless may end on a notice; the refusal comes from inside the
+    // accepting code, which must not use what the close took away.
+    Listening server({ .clients = 1 });
+    int closed = 0;
+    server.output->onClosed = [&] { ++closed; };
+    server.output->onNotice = [&](const std::string& text) {
+        server.notices.push_back(text);
+        if (text.find("refused") != std::string::npos)
+            server.output->close();
+    };
+    Client first(server.port());
+    ASSERT_TRUE(server.waitForClients(1));
+    ASSERT_TRUE(server.output->write(numberedSentence(1)));
+    Client second(server.port());
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_FALSE(server.output->isOpen());
+    first.readWhileRunning(numberedSentence(1).size() + 1);
+    EXPECT_EQ(first.received(), numberedSentence(1));
+    EXPECT_TRUE(first.ended());
+    QTest::qWait(10);
+}
+
+TEST(TcpServerOutputTest, AThousandClientsComingAndGoingLeaveNoDescriptorBehind)
+{
+    Listening server;
+    const std::size_t before = openDescriptors();
+    int n = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int i = 0; i < 10; ++i)
+            clients.push_back(std::make_unique<Client>(server.port()));
+        ASSERT_TRUE(waitFor([&] { return server.output->acceptedClients() == std::size_t(round + 1) * 10; }))
+            << "round " << round;
+        ASSERT_TRUE(server.output->write(numberedSentence(++n)));
+        for (int i = 0; i < 10; ++i) {
+            // Some talk, some read, some reset the connection.
+            if (i % 3 == 0)
+                clients[i]->send("hello\r\n");
+            if (i % 3 == 1)
+                clients[i]->readWhileRunning(numberedSentence(n).size());
+            clients[i]->hangUp(i % 3 == 2);
+        }
+        ASSERT_TRUE(server.waitForClients(0)) << "round " << round;
+    }
+    EXPECT_EQ(server.output->acceptedClients(), 1000u);
+    EXPECT_EQ(server.output->refusedClients(), 0u);
+    EXPECT_TRUE(waitFor([&] { return openDescriptors() == before; }))
+        << openDescriptors() << " descriptors open, " << before << " before";
+}
+
+TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
+{
+    Listening first;
+    int closed = 0;
+    TcpServerOutput second;
+    second.onClosed = [&] { ++closed; };
+    EXPECT_FALSE(second.write(numberedSentence(1)));
+
+    const std::string taken = "127.0.0.1:" + std::to_string(first.port());
+    const std::pair<std::string, std::string> cases[] = {
+        { taken, "Cannot listen on " + taken + " (TCP): Address already in use" },
+        { "127.0.0.1:http", "\"http\" is not a port number" },
+        { "localhost:10110", "give a numeric address" },
+        { "::1:10110", "an IPv6 address needs brackets" },
+    };
+    for (const auto& [text, why] : cases) {
+        EXPECT_FALSE(second.open(text)) << text;
+        EXPECT_NE(second.lastError().find(why), std::string::npos) << text << ": " << second.lastError();
+        EXPECT_FALSE(second.isOpen()) << text;
+    }
+    second.close();
+    EXPECT_EQ(closed, 0) << "closing what never opened raises nothing";
+
+    // Once the first lets go of the port, it can be had.
+    first.output->close();
+    ASSERT_TRUE(second.open(taken)) << second.lastError();
+    EXPECT_EQ(second.localPort(), first.port());
+    second.close();
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace
+} // namespace korvane::platform
