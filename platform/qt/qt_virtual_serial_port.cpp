@@ -129,6 +129,10 @@ VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePat
     drainDeadline_.setInterval(closeDeadline);
     QObject::connect(&drainCheck_, &QTimer::timeout, writable_.get(), [this] { checkDrained(); });
     QObject::connect(&drainDeadline_, &QTimer::timeout, writable_.get(), [this] { finishClose(); });
+    // While nobody has the terminal open, look now and then whether someone
+    // has opened it, so that what a consumer sends is read from the start.
+    consumerWatch_.setInterval(std::chrono::milliseconds(200));
+    QObject::connect(&consumerWatch_, &QTimer::timeout, writable_.get(), [this] { noteConsumer(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
@@ -137,6 +141,7 @@ VirtualSerialPort::~VirtualSerialPort()
     onFailure = nullptr;
     drainCheck_.stop();
     drainDeadline_.stop();
+    consumerWatch_.stop();
     writable_.reset();
     readable_.reset();
     removeLink();
@@ -199,8 +204,10 @@ bool VirtualSerialPort::consumerAttachedNow() const
 void VirtualSerialPort::noteConsumer()
 {
     const bool attached = consumerAttachedNow();
-    if (attached && !readable_->isEnabled())
+    if (attached && !broken_ && !readable_->isEnabled()) {
         readable_->setEnabled(true);
+        consumerWatch_.stop();
+    }
     if (consumerAttached_ && !attached)
         dropWhatNobodyWillRead();
     consumerAttached_ = attached;
@@ -327,9 +334,11 @@ void VirtualSerialPort::discardInput()
         // No consumer has the terminal open (or it failed): the descriptor
         // stays readable until one does, so stop listening till then.
         readable_->setEnabled(false);
-        if (consumerAttached_ && !consumerAttachedNow()) {
+        if (!consumerAttachedNow()) {
+            if (consumerAttached_)
+                dropWhatNobodyWillRead();
             consumerAttached_ = false;
-            dropWhatNobodyWillRead();
+            consumerWatch_.start();
         }
         return;
     }
@@ -345,6 +354,7 @@ void VirtualSerialPort::fail(const std::string& reason)
     queue_.clear();
     writable_->setEnabled(false);
     readable_->setEnabled(false);
+    consumerWatch_.stop();
     if (draining_) {
         QTimer::singleShot(0, writable_.get(), [this] { finishClose(); });
         return;

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<QSocketNotifier> readable_;
     QTimer drainCheck_;
     QTimer drainDeadline_;
+    QTimer consumerWatch_;
 };
 
 } // namespace korvane::platform
