@@ -74,11 +74,26 @@ int runHeadless(int argc, char** argv, const Options& options)
     transmission.setCountLimit(options.count);
     if (options.echo)
         transmission.onSent = [](const std::string& sentence) { std::cout << sentence << '\n' << std::flush; };
-    transmission.onFinished = [&] { QCoreApplication::exit(messages.shown > 0 ? 1 : 0); };
+    // The program ends only once the port has closed: it may still be writing
+    // out the last sentences, and a virtual port waits for its consumer to
+    // read them, since they are lost when the terminal goes away with us.
+    auto exitOnceClosed = [&line](int code) {
+        platform::SerialPort& port = *line->port;
+        if (!port.isDraining()) {
+            QCoreApplication::exit(code);
+            return;
+        }
+        port.onClosed = [earlier = port.onClosed, code] {
+            if (earlier)
+                earlier();
+            QCoreApplication::exit(code);
+        };
+    };
+    transmission.onFinished = [&] { exitOnceClosed(messages.shown > 0 ? 1 : 0); };
 
     QuitSignals quitSignals([&] {
         transmission.quit();
-        QCoreApplication::exit(0);
+        exitOnceClosed(0);
     });
     QTimer::singleShot(0, [&] { transmission.send(); });
     return QCoreApplication::exec();

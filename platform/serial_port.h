@@ -35,6 +35,10 @@ public:
     // (onClosed is raised then).
     virtual void close() = 0;
 
+    // A close() has begun and not finished yet (onClosed is still to come).
+    // Ports whose close() always finishes before it returns need not say.
+    virtual bool isDraining() const { return false; }
+
     // Raised once for each close() that found the port open.
     std::function<void()> onClosed;
 

@@ -50,7 +50,7 @@ public:
     void close() override;
 
     // A close has begun and the device is still taking what was pending.
-    bool isDraining() const { return draining_; }
+    bool isDraining() const override { return draining_; }
     std::size_t refusedWrites() const { return queue_.refusedWrites(); }
     std::size_t refusedBytes() const { return queue_.refusedBytes(); }
 

@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/fake/fake_clock.h"
@@ -34,7 +34,10 @@ struct Ending {
 
 const Ending endings[] = {
     { "Stop", "", [](Transmission& t, bool&) { t.stop(); } },
-    { "end of file", "$GPGGA,1*00\r\n$GPGGA,2*00\r\n$GPGGA,3*00\r\n$GPGGA,4*00\r\n", [](Transmission&, bool&) {} },
+    { "end of file",
+        "$GPGGA,1*00\r\n$GPGGA,2*00\r\n$GPGGA,3*00\r\n$GPGGA,4*00\r\n$GPGGA,5*00\r\n$GPGGA,6*00\r\n$GPGGA,7*00\r\n$"
+        "GPGGA,8*00\r\n",
+        [](Transmission&, bool&) {} },
     { "Quit", "", [](Transmission& t, bool& quitDone) { t.quit([&quitDone] { quitDone = true; }); } },
 };
 
@@ -59,7 +62,7 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
         int sent = 0;
         transmission.onFinished = [&] { ++finished; };
         transmission.onSent = [&](const std::string&) { ++sent; };
-        state.text5.set("20");
+        state.text5.set("100");
         if (*ending.file) {
             files.contents["trip.nmea"] = ending.file;
             state.nmeaFilePath = "trip.nmea";
@@ -79,12 +82,9 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
 
         transmission.send();
         ASSERT_TRUE(platform::testing::waitFor([&] { return sent > 0; }));
-        // The far end reads nothing, and now its terminal is full too, so
+        // The line stops (as a receiver's flow control would stop it), so
         // what is sent from here on still waits in the port at the end.
-        const int flags = ::fcntl(pty.slave(), F_GETFL);
-        ASSERT_EQ(::fcntl(pty.slave(), F_SETFL, flags | O_NONBLOCK), 0);
-        const std::string filler(1024, 'f');
-        while (::write(pty.slave(), filler.data(), filler.size()) > 0) { }
+        ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
         const int sentBefore = sent;
         ASSERT_TRUE(platform::testing::waitFor([&] { return sent > sentBefore; }));
         bool quitDone = false;
