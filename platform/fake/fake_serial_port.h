@@ -11,12 +11,16 @@ namespace korvane::platform {
 
 // Records what is written. Devices listed in `missingDevices` cannot be
 // opened. `pending` is what the test says the line still holds; `drain()`
-// simulates the line taking it.
+// simulates the line taking it. With `closeDrains`, close() leaves the port
+// draining until the test calls finishClose(), as a real port does while the
+// line takes what is pending.
 class FakeSerialPort : public SerialPort {
 public:
     bool open(const std::string& device) override
     {
         ++openCalls;
+        if (draining_)
+            finishClose();
         for (const auto& d : missingDevices)
             if (d == device)
                 return false;
@@ -36,10 +40,22 @@ public:
     std::size_t pendingBytes() const override { return pending; }
     void close() override
     {
-        if (open_)
-            ++closeCalls;
+        if (!open_)
+            return;
+        ++closeCalls;
         open_ = false;
-        // A clean close writes out what was pending.
+        draining_ = true;
+        if (!closeDrains)
+            finishClose();
+    }
+    bool isDraining() const override { return draining_; }
+
+    // The line has taken what was pending: the close finishes.
+    void finishClose()
+    {
+        if (!draining_)
+            return;
+        draining_ = false;
         pending = 0;
         if (onClosed)
             onClosed();
@@ -49,6 +65,7 @@ public:
     void fail(const std::string& reason)
     {
         open_ = false;
+        draining_ = false;
         pending = 0;
         if (onFailure)
             onFailure(reason);
@@ -62,11 +79,13 @@ public:
     std::size_t pending = 0;
     // The port is full: every write is refused whole.
     bool refuseWrites = false;
+    bool closeDrains = false;
     int openCalls = 0;
     int closeCalls = 0;
 
 private:
     bool open_ = false;
+    bool draining_ = false;
 };
 
 } // namespace korvane::platform
