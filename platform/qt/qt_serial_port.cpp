@@ -98,7 +98,8 @@ bool QtSerialPort::write(std::string_view bytes)
         return false;
     line_.sent(bytes.size(), LineRate::Clock::now());
     pump();
-    return true;
+    // The device refused it: the port is failing and this write is lost.
+    return !failing_;
 }
 
 // Hands the queue to QSerialPort once it has written out what it had, so

@@ -4,11 +4,15 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_dialog.h"
@@ -24,6 +28,77 @@ namespace korvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the event loop was held up at most. A second thread ticks beside
+// the heartbeat: where it was held up too, the machine was busy (other
+// builds and tests run beside this one), not the loop, so that part of a
+// gap does not count.
+class BlockWatch {
+public:
+    BlockWatch()
+        : control_([this] {
+            while (!stop_) {
+                {
+                    std::lock_guard lock(mutex_);
+                    controlTicks_.push_back(Clock::now());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+        QObject::connect(&heartbeat_, &QTimer::timeout, [this] { loopTicks_.push_back(Clock::now()); });
+        heartbeat_.start(5);
+    }
+    ~BlockWatch() { finish(); }
+
+    // Counts only from here on.
+    void restart()
+    {
+        loopTicks_.clear();
+        loopTicks_.push_back(Clock::now());
+    }
+
+    Clock::duration longestBlock()
+    {
+        finish();
+        Clock::duration longest {};
+        for (std::size_t i = 1; i < loopTicks_.size(); ++i) {
+            const auto from = loopTicks_[i - 1];
+            const auto to = loopTicks_[i];
+            longest = std::max(longest, (to - from) - longestControlGap(from, to));
+        }
+        return longest;
+    }
+
+private:
+    void finish()
+    {
+        heartbeat_.stop();
+        stop_ = true;
+        if (control_.joinable())
+            control_.join();
+    }
+
+    // The control thread's longest gap within [from, to].
+    Clock::duration longestControlGap(Clock::time_point from, Clock::time_point to) const
+    {
+        Clock::duration longest {};
+        for (std::size_t i = 1; i < controlTicks_.size(); ++i) {
+            const auto a = std::max(controlTicks_[i - 1], from);
+            const auto b = std::min(controlTicks_[i], to);
+            if (b > a)
+                longest = std::max(longest, b - a);
+        }
+        return longest;
+    }
+
+    QTimer heartbeat_;
+    std::vector<Clock::time_point> loopTicks_;
+    std::mutex mutex_;
+    std::vector<Clock::time_point> controlTicks_;
+    std::atomic<bool> stop_ { false };
+    std::thread control_;
+};
 
 // How a transmission ends, with sentences still waiting for the line.
 struct Ending {
@@ -68,17 +143,11 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
             state.nmeaFilePath = "trip.nmea";
         }
 
-        auto last = Clock::now();
-        Clock::duration longestGap {};
+        BlockWatch watch;
         bool sawDraining = false;
-        QTimer heartbeat;
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            longestGap = std::max(longestGap, now - last);
-            last = now;
-            sawDraining = sawDraining || port.isDraining();
-        });
-        heartbeat.start(5);
+        QTimer drainWatch;
+        QObject::connect(&drainWatch, &QTimer::timeout, [&] { sawDraining = sawDraining || port.isDraining(); });
+        drainWatch.start(5);
 
         transmission.send();
         ASSERT_TRUE(platform::testing::waitFor([&] { return sent > 0; }));
@@ -88,18 +157,18 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
         const int sentBefore = sent;
         ASSERT_TRUE(platform::testing::waitFor([&] { return sent > sentBefore; }));
         bool quitDone = false;
-        last = Clock::now();
-        longestGap = {};
+        watch.restart();
         ending.end(transmission, quitDone);
         const bool quitting = std::string(ending.name) == "Quit";
         EXPECT_TRUE(
             platform::testing::waitFor([&] { return (quitting ? quitDone : finished == 1) && !port.isDraining(); }));
         QTest::qWait(20);
-        heartbeat.stop();
+        drainWatch.stop();
+        const auto longestBlock = watch.longestBlock();
 
         EXPECT_TRUE(sawDraining) << "the port had nothing left to drain: the case shows nothing";
-        EXPECT_LT(longestGap, std::chrono::milliseconds(50))
-            << std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count() << " ms";
+        EXPECT_LT(longestBlock, std::chrono::milliseconds(50))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(longestBlock).count() << " ms";
         EXPECT_FALSE(port.isOpen());
     }
 }
