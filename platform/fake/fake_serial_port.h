@@ -11,16 +11,12 @@ namespace korvane::platform {
 
 // Records what is written. Devices listed in `missingDevices` cannot be
 // opened. `pending` is what the test says the line still holds; `drain()`
-// simulates the line taking it. With `closeDrains`, close() leaves the port
-// draining until the test calls finishClose(), as a real port does while the
-// line takes what is pending.
+// simulates the line taking it.
 class FakeSerialPort : public SerialPort {
 public:
     bool open(const std::string& device) override
     {
         ++openCalls;
-        if (draining_)
-            finishClose();
         for (const auto& d : missingDevices)
             if (d == device)
                 return false;
@@ -44,19 +40,19 @@ public:
             return;
         ++closeCalls;
         open_ = false;
-        draining_ = true;
-        if (!closeDrains)
-            finishClose();
+        // A clean close writes out what was pending.
+        pending = 0;
+        if (closeLater)
+            closing = true;
+        else if (onClosed)
+            onClosed();
     }
-    bool isDraining() const override { return draining_; }
-
-    // The line has taken what was pending: the close finishes.
+    bool isDraining() const override { return closing; }
+    // With closeLater, a close finishes only when the test says so, as a
+    // port does that drains before it closes.
     void finishClose()
     {
-        if (!draining_)
-            return;
-        draining_ = false;
-        pending = 0;
+        closing = false;
         if (onClosed)
             onClosed();
     }
@@ -65,7 +61,6 @@ public:
     void fail(const std::string& reason)
     {
         open_ = false;
-        draining_ = false;
         pending = 0;
         if (onFailure)
             onFailure(reason);
@@ -79,13 +74,13 @@ public:
     std::size_t pending = 0;
     // The port is full: every write is refused whole.
     bool refuseWrites = false;
-    bool closeDrains = false;
+    bool closeLater = false;
+    bool closing = false;
     int openCalls = 0;
     int closeCalls = 0;
 
 private:
     bool open_ = false;
-    bool draining_ = false;
 };
 
 } // namespace korvane::platform
