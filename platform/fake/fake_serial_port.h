@@ -47,6 +47,7 @@ public:
         else if (onClosed)
             onClosed();
     }
+    bool isDraining() const override { return closing; }
     // With closeLater, a close finishes only when the test says so, as a
     // port does that drains before it closes.
     void finishClose()

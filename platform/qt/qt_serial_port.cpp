@@ -1,33 +1,61 @@
 #include "platform/qt/qt_serial_port.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <filesystem>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 namespace korvane::platform {
 
 QtSerialPort::QtSerialPort()
     : port_(std::make_unique<QSerialPort>())
 {
-    stallTimer_.setSingleShot(true);
-    stallTimer_.setInterval(kDefaultStallTimeout);
+    drainCheck_.setInterval(drainCheckEvery);
+    drainDeadline_.setSingleShot(true);
+    drainDeadline_.setInterval(closeDeadline);
 
     QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
         [this](QSerialPort::SerialPortError error) { handleError(error); });
-    QObject::connect(port_.get(), &QSerialPort::bytesWritten, port_.get(), [this] { noteProgress(); });
+    QObject::connect(port_.get(), &QSerialPort::bytesWritten, port_.get(), [this] {
+        pump();
+        if (draining_)
+            checkDrained();
+    });
     QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(), [this] { discardInput(); });
-    QObject::connect(&stallTimer_, &QTimer::timeout, port_.get(), [this] { checkStall(); });
+    QObject::connect(&drainCheck_, &QTimer::timeout, port_.get(), [this] { checkDrained(); });
+    QObject::connect(&drainDeadline_, &QTimer::timeout, port_.get(), [this] { finishClose(); });
 }
 
 QtSerialPort::~QtSerialPort()
 {
-    close();
+    // Nothing can wait any more: whatever is still pending is given up.
+    onClosed = nullptr;
+    onFailure = nullptr;
+    drainCheck_.stop();
+    drainDeadline_.stop();
+    if (port_->isOpen()) {
+        ::tcflush(port_->handle(), TCOFLUSH);
+        closeDevice();
+    }
 }
 
 bool QtSerialPort::open(const std::string& device)
 {
-    close();
+    if (draining_) {
+        if (device == device_ && port_->isOpen()) {
+            // Send right after Stop: carry on where the last transmission
+            // left off, with its last sentences still on their way.
+            draining_ = false;
+            drainCheck_.stop();
+            drainDeadline_.stop();
+            if (onClosed)
+                onClosed();
+            return true;
+        }
+        finishClose();
+    }
+    if (port_->isOpen())
+        return true;
     // Only a character device can be a serial line; this refuses directories
     // and regular files before the serial layer would make a lock file.
     std::error_code ec;
@@ -48,77 +76,117 @@ bool QtSerialPort::open(const std::string& device)
     }
     device_ = device;
     failing_ = false;
-    stallTimer_.stop();
+    queue_.clear();
+    line_.reset();
     return true;
 }
 
 bool QtSerialPort::isOpen() const
 {
-    return port_->isOpen() && !failing_;
+    return port_->isOpen() && !failing_ && !draining_;
 }
 
 bool QtSerialPort::write(std::string_view bytes)
 {
     if (bytes.empty())
         return true;
-    if (!isOpen() || static_cast<std::size_t>(port_->bytesToWrite()) >= kQueueCap) {
-        ++refusedWrites_;
-        refusedBytes_ += bytes.size();
+    if (!isOpen()) {
+        queue_.countRefused(bytes.size());
         return false;
     }
-    const bool wasIdle = port_->bytesToWrite() == 0;
-    if (port_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
+    if (!queue_.offer(bytes))
+        return false;
+    line_.sent(bytes.size(), LineRate::Clock::now());
+    pump();
+    // The device refused it: the port is failing and this write is lost.
+    return !failing_;
+}
+
+// Hands the queue to QSerialPort once it has written out what it had, so
+// that what waits in our queue stays whole writes we could still drop.
+void QtSerialPort::pump()
+{
+    if (failing_ || !port_->isOpen() || queue_.empty() || port_->bytesToWrite() > 0)
+        return;
+    const std::string_view waiting = queue_.waiting();
+    const qint64 n = port_->write(waiting.data(), static_cast<qint64>(waiting.size()));
+    if (n < 0) {
         fail("Auf " + device_ + " kann nicht geschrieben werden: " + port_->errorString().toStdString());
-        return false;
+        return;
     }
-    if (wasIdle)
-        stallTimer_.start();
-    return true;
+    queue_.took(static_cast<std::size_t>(n));
+}
+
+// What QSerialPort and the driver hold for the line: on a real UART the
+// kernel queue alone can hold seconds of output at 4800 baud.
+std::size_t QtSerialPort::heldByDevice() const
+{
+    auto held = static_cast<std::size_t>(port_->bytesToWrite());
+    int queued = 0;
+    if (::ioctl(port_->handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
+        held += static_cast<std::size_t>(queued);
+    return held;
 }
 
 std::size_t QtSerialPort::pendingBytes() const
 {
-    if (!port_->isOpen())
+    if (!port_->isOpen() || failing_)
         return 0;
-    auto pending = static_cast<std::size_t>(port_->bytesToWrite());
-    // What the driver still holds for the line counts too: on a real UART the
-    // kernel queue alone can hold seconds of output at 4800 baud.
-    int queued = 0;
-    if (::ioctl(port_->handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
-        pending += static_cast<std::size_t>(queued);
-    return pending;
+    const std::size_t reported = queue_.size() + heldByDevice();
+    return std::max(reported, line_.backlog(LineRate::Clock::now()));
 }
 
 void QtSerialPort::close()
 {
-    if (!port_->isOpen())
+    if (!port_->isOpen() || draining_)
         return;
-    if (!failing_) {
-        // QSerialPort drops its queue on close, so the last sentences would
-        // never reach the line. Waiting blocks on the descriptor only.
-        QDeadlineTimer deadline(kCloseDeadline);
-        while (!failing_ && port_->bytesToWrite() > 0 && !deadline.hasExpired()) {
-            if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-                break;
-        }
+    if (failing_) {
+        // A deliberate close supersedes a failure still waiting to be reported.
+        failing_ = false;
+        closeDevice();
+        if (onClosed)
+            onClosed();
+        return;
     }
-    // A deliberate close supersedes a failure still waiting to be reported.
+    draining_ = true;
+    drainDeadline_.start();
+    drainCheck_.start();
+    checkDrained();
+}
+
+void QtSerialPort::checkDrained()
+{
+    if (!draining_)
+        return;
+    if (!failing_ && port_->isOpen() && (!queue_.empty() || heldByDevice() > 0))
+        return;
+    finishClose();
+}
+
+void QtSerialPort::finishClose()
+{
+    if (!draining_)
+        return;
+    draining_ = false;
+    drainCheck_.stop();
+    drainDeadline_.stop();
     failing_ = false;
-    stallTimer_.stop();
-    closeDevice();
+    if (port_->isOpen()) {
+        // What the device has not taken by the deadline is given up, so that
+        // closing the descriptor does not wait for it in the kernel.
+        if (!queue_.empty() || heldByDevice() > 0)
+            ::tcflush(port_->handle(), TCOFLUSH);
+        closeDevice();
+    }
+    queue_.clear();
+    line_.reset();
     if (onClosed)
         onClosed();
 }
 
-void QtSerialPort::setStallTimeout(std::chrono::milliseconds timeout)
-{
-    stallTimer_.setInterval(timeout);
-}
-
 void QtSerialPort::handleError(QSerialPort::SerialPortError error)
 {
-    // Errors while opening are answered by open() returning false; a timeout
-    // only ends a bounded wait in close().
+    // Errors while opening are answered by open() returning false.
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !port_->isOpen() || closing_)
         return;
     const std::string detail = port_->errorString().toStdString();
@@ -136,28 +204,16 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error)
     }
 }
 
-void QtSerialPort::noteProgress()
-{
-    if (port_->bytesToWrite() > 0)
-        stallTimer_.start();
-    else
-        stallTimer_.stop();
-}
-
-void QtSerialPort::checkStall()
-{
-    if (isOpen() && port_->bytesToWrite() > 0) {
-        const auto seconds = std::chrono::duration<double>(stallTimer_.intervalAsDuration()).count();
-        fail(device_ + " nimmt seit " + QString::number(seconds, 'g', 3).toStdString() + " s keine Daten mehr an.");
-    }
-}
-
 void QtSerialPort::fail(const std::string& reason)
 {
     if (failing_)
         return;
     failing_ = true;
-    stallTimer_.stop();
+    if (draining_) {
+        // Nothing more will drain: the close is over.
+        QTimer::singleShot(0, port_.get(), [this] { finishClose(); });
+        return;
+    }
     // Closing QSerialPort from inside its own error signal is not safe, and
     // the owner may want to destroy us in its handler: finish from the loop.
     QTimer::singleShot(0, port_.get(), [this, reason] { finishFailure(reason); });
@@ -169,6 +225,8 @@ void QtSerialPort::finishFailure(const std::string& reason)
         return;
     failing_ = false;
     closeDevice();
+    queue_.clear();
+    line_.reset();
     // The handler may destroy this object: call a copy, touch nothing after.
     auto handler = onFailure;
     if (handler)

@@ -76,24 +76,39 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
 
 VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath)
     : master_(master)
-    , slave_(slave)
     , slavePath_(std::move(slavePath))
     , writable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Write))
     , readable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read))
 {
+    // The terminal (and its raw settings) lives as long as the master side;
+    // not holding the slave open ourselves is what lets us see whether a
+    // consumer has it open.
+    ::close(slave);
     writable_->setEnabled(false);
     QObject::connect(writable_.get(), &QSocketNotifier::activated, writable_.get(), [this] { flush(); });
     QObject::connect(readable_.get(), &QSocketNotifier::activated, readable_.get(), [this] { discardInput(); });
+    drainCheck_.setInterval(drainCheckEvery);
+    drainDeadline_.setSingleShot(true);
+    drainDeadline_.setInterval(closeDeadline);
+    QObject::connect(&drainCheck_, &QTimer::timeout, writable_.get(), [this] { checkDrained(); });
+    QObject::connect(&drainDeadline_, &QTimer::timeout, writable_.get(), [this] { finishClose(); });
+    // While nobody has the terminal open, look now and then whether someone
+    // has opened it, so that what a consumer sends is read from the start.
+    consumerWatch_.setInterval(std::chrono::milliseconds(200));
+    QObject::connect(&consumerWatch_, &QTimer::timeout, writable_.get(), [this] { noteConsumer(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
 {
-    close();
+    onClosed = nullptr;
+    onFailure = nullptr;
+    drainCheck_.stop();
+    drainDeadline_.stop();
+    consumerWatch_.stop();
     writable_.reset();
     readable_.reset();
     removeLink();
     ::close(master_);
-    ::close(slave_);
 }
 
 bool VirtualSerialPort::open(const std::string&)
@@ -101,6 +116,15 @@ bool VirtualSerialPort::open(const std::string&)
     if (broken_)
         return false;
     open_ = true;
+    if (draining_) {
+        // Send right after Stop: the earlier close ends here, and what it
+        // still had for the consumer goes on.
+        draining_ = false;
+        drainCheck_.stop();
+        drainDeadline_.stop();
+        if (onClosed)
+            onClosed();
+    }
     return true;
 }
 
@@ -108,67 +132,125 @@ bool VirtualSerialPort::write(std::string_view bytes)
 {
     if (bytes.empty())
         return true;
-    if (!open_ || buffer_.size() >= kBufferCap) {
-        ++refusedWrites_;
-        refusedBytes_ += bytes.size();
+    if (!open_) {
+        queue_.countRefused(bytes.size());
         return false;
     }
-    dropWhatNobodyReads();
-    buffer_.append(bytes);
-    if (flush() && !buffer_.empty())
+    noteConsumer();
+    if (!consumerAttached_) {
+        // A line with nothing plugged in: the sentence goes out and is lost.
+        return true;
+    }
+    if (!queue_.offer(bytes))
+        return false;
+    if (flush() && !queue_.empty())
         writable_->setEnabled(true);
     return true;
 }
 
 std::size_t VirtualSerialPort::pendingBytes() const
 {
-    dropWhatNobodyReads();
-    return buffer_.size() + unreadByConsumer();
+    if (!consumerAttachedNow())
+        return 0;
+    return queue_.size() + unreadByConsumer();
 }
 
-// Bytes the terminal has taken but no consumer has read yet wait in the
-// slave's input queue; our own descriptor can count them.
+bool VirtualSerialPort::consumerAttachedNow() const
+{
+    // The master side hangs up while no one has the slave side open.
+    pollfd pfd { master_, POLLOUT, 0 };
+    if (::poll(&pfd, 1, 0) < 0)
+        return true;
+    return (pfd.revents & POLLHUP) == 0;
+}
+
+void VirtualSerialPort::noteConsumer()
+{
+    const bool attached = consumerAttachedNow();
+    if (attached && !broken_ && !readable_->isEnabled()) {
+        readable_->setEnabled(true);
+        consumerWatch_.stop();
+    }
+    if (consumerAttached_ && !attached)
+        dropWhatNobodyWillRead();
+    consumerAttached_ = attached;
+}
+
+// The consumer has gone. What it left unread (perhaps the rest of a sentence
+// it had begun) is thrown away, and so is what still waits for it here, so
+// that the next consumer starts with whole, fresh sentences. Nobody has the
+// terminal open, so nothing is taken from under a reader.
+void VirtualSerialPort::dropWhatNobodyWillRead()
+{
+    queue_.clear();
+    writable_->setEnabled(false);
+    const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::tcflush(fd, TCIFLUSH);
+        ::close(fd);
+    }
+}
+
+// Bytes the terminal has taken but the consumer has not read yet wait in
+// the slave's input queue, which a descriptor of the slave can count. A
+// consumer that holds the terminal exclusively leaves us only our own queue
+// and the terminal refusing more to go by.
 std::size_t VirtualSerialPort::unreadByConsumer() const
 {
+    const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
     int unread = 0;
-    if (::ioctl(slave_, FIONREAD, &unread) != 0 || unread < 0)
+    if (::ioctl(fd, FIONREAD, &unread) != 0 || unread < 0)
         unread = 0;
+    ::close(fd);
     return static_cast<std::size_t>(unread);
-}
-
-void VirtualSerialPort::dropWhatNobodyReads() const
-{
-    const auto now = std::chrono::steady_clock::now();
-    const std::size_t unread = unreadByConsumer();
-    const std::size_t consumed = writtenToTerminal_ - droppedUnread_ - unread;
-    if (unread == 0 || consumed != consumedLastSeen_) {
-        consumerLastRead_ = now;
-    } else if (now - consumerLastRead_ >= kUnreadDropAfter && ::tcflush(slave_, TCIFLUSH) == 0) {
-        droppedUnread_ += unread;
-        consumerLastRead_ = now;
-    }
-    consumedLastSeen_ = consumed;
 }
 
 void VirtualSerialPort::close()
 {
     if (!open_)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + kCloseDeadline;
-    while (flush() && !buffer_.empty()) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd pfd { master_, POLLOUT, 0 };
-        if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
-            break;
-    }
-    // What the terminal could not take in time is given up: a reader that
-    // has stalled for a second will not miss it.
-    buffer_.clear();
-    writable_->setEnabled(false);
     open_ = false;
+    draining_ = true;
+    quietChecks_ = 0;
+    drainDeadline_.start();
+    drainCheck_.start();
+    checkDrained();
+}
+
+// The close waits until the consumer has read everything, so that the last
+// sentences are not lost when the terminal goes away with the program. The
+// terminal may still be handing the last bytes to the consumer's side when
+// its count first reads zero, so that must hold for two looks in a row.
+void VirtualSerialPort::checkDrained()
+{
+    if (!draining_)
+        return;
+    if (!flush() || !consumerAttachedNow()) {
+        finishClose();
+        return;
+    }
+    if (!queue_.empty() || unreadByConsumer() > 0) {
+        quietChecks_ = 0;
+        return;
+    }
+    if (++quietChecks_ >= 2)
+        finishClose();
+}
+
+void VirtualSerialPort::finishClose()
+{
+    if (!draining_)
+        return;
+    draining_ = false;
+    drainCheck_.stop();
+    drainDeadline_.stop();
+    // A reader stalled this long will not miss what it has not even begun;
+    // the rest of a sentence it has begun still goes out.
+    queue_.dropUnbegun();
+    if (queue_.empty())
+        writable_->setEnabled(false);
     if (onClosed)
         onClosed();
 }
@@ -176,22 +258,27 @@ void VirtualSerialPort::close()
 // Writes what the terminal takes now. False when the terminal has failed.
 bool VirtualSerialPort::flush()
 {
-    while (!buffer_.empty()) {
-        const ssize_t n = ::write(master_, buffer_.data(), buffer_.size());
+    while (!queue_.empty()) {
+        const std::string_view waiting = queue_.waiting();
+        const ssize_t n = ::write(master_, waiting.data(), waiting.size());
         if (n > 0) {
-            buffer_.erase(0, static_cast<std::size_t>(n));
-            writtenToTerminal_ += static_cast<std::size_t>(n);
+            queue_.took(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EIO) {
+            // No consumer any more: nothing waits for these bytes.
+            queue_.clear();
+            break;
+        }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(errno));
             return false;
         }
         break;
     }
-    if (buffer_.empty())
+    if (queue_.empty())
         writable_->setEnabled(false);
     return true;
 }
@@ -207,9 +294,15 @@ void VirtualSerialPort::discardInput()
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        // End of input or an error: the descriptor would stay readable and
-        // wake us forever, so stop listening.
+        // No consumer has the terminal open (or it failed): the descriptor
+        // stays readable until one does, so stop listening till then.
         readable_->setEnabled(false);
+        if (!consumerAttachedNow()) {
+            if (consumerAttached_)
+                dropWhatNobodyWillRead();
+            consumerAttached_ = false;
+            consumerWatch_.start();
+        }
         return;
     }
 }
@@ -221,9 +314,14 @@ void VirtualSerialPort::fail(const std::string& reason)
     broken_ = true;
     const bool wasOpen = open_;
     open_ = false;
-    buffer_.clear();
+    queue_.clear();
     writable_->setEnabled(false);
     readable_->setEnabled(false);
+    consumerWatch_.stop();
+    if (draining_) {
+        QTimer::singleShot(0, writable_.get(), [this] { finishClose(); });
+        return;
+    }
     if (!wasOpen)
         return;
     // Reported from the event loop, so the owner may destroy us in its handler.

@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include <QTimer>
+
 #include "platform/serial_port.h"
+#include "platform/write_queue.h"
 
 class QSocketNotifier;
 
@@ -13,25 +16,30 @@ namespace korvane::platform {
 
 // A pseudo-terminal that plays the serial line: consumers (gpsd, a chart
 // plotter, `cat`) open slavePath() as if it were a receiver's port. The
-// slave side is raw at 4800 8N1 and kept open by us, so the terminal lives
+// slave side is raw at 4800 8N1; the terminal lives as long as this object,
 // while consumers come and go.
 //
-// Writes go to the master side without blocking. What the terminal cannot
-// take yet waits in a buffer flushed from the event loop. The buffer is
-// bounded: once it holds kBufferCap bytes or more, a write is refused whole
-// (never cut inside a sentence) and counted in refusedWrites().
-// pendingBytes() also counts what the terminal holds unread, so a stalled
-// reader shows up there. Whatever a consumer writes to us is discarded.
-// Flushing and discarding run from the Qt event loop, so a QCoreApplication
-// must exist.
+// With no consumer attached, the line is one with nothing plugged in: every
+// write is accepted and goes nowhere, and nothing counts as pending. When a
+// consumer leaves, what it left unread is thrown away, so the next one starts
+// with whole, fresh sentences.
+//
+// With a consumer attached, writes go to the master side without blocking;
+// what the terminal cannot take yet waits in a bounded WriteQueue flushed
+// from the event loop (a write is refused whole once it holds kBufferCap
+// bytes). pendingBytes() is exactly what that consumer has not read yet: our
+// queue plus the terminal's unread input. A consumer that stops reading is an
+// overloaded line, never a failure. Whatever a consumer writes to us is
+// discarded. Flushing and discarding run from the Qt event loop, so a
+// QCoreApplication must exist.
+//
+// close() returns at once and waits, from the event loop, until the consumer
+// has read everything (or has gone, or closeDeadline has passed), then raises
+// onClosed; writes are refused from close() on. open() during that wait ends
+// it (onClosed is raised) and carries on with nothing lost.
 class VirtualSerialPort : public SerialPort {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
-    static constexpr std::chrono::milliseconds kCloseDeadline { 1000 };
-    // What waits unread this long with no consumer reading any of it is
-    // dropped, as a line with nothing plugged in would lose it; a consumer
-    // that opens the port later then starts with fresh sentences.
-    static constexpr std::chrono::milliseconds kUnreadDropAfter { 500 };
 
     struct Creation {
         std::unique_ptr<VirtualSerialPort> port; // set on success
@@ -56,12 +64,12 @@ public:
     bool isOpen() const override { return open_; }
     bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
-    // Flushes what the terminal takes within kCloseDeadline, then refuses
-    // writes until the next open(). The terminal itself lives on.
     void close() override;
 
-    std::size_t refusedWrites() const { return refusedWrites_; }
-    std::size_t refusedBytes() const { return refusedBytes_; }
+    // A close has begun and waits for the consumer to read what it holds.
+    bool isDraining() const override { return draining_; }
+    std::size_t refusedWrites() const { return queue_.refusedWrites(); }
+    std::size_t refusedBytes() const { return queue_.refusedBytes(); }
 
 private:
     VirtualSerialPort(int master, int slave, std::string slavePath);
@@ -69,25 +77,27 @@ private:
     void discardInput();
     void fail(const std::string& reason);
     void removeLink();
+    bool consumerAttachedNow() const;
+    void noteConsumer();
+    void dropWhatNobodyWillRead();
     std::size_t unreadByConsumer() const;
-    void dropWhatNobodyReads() const;
+    void checkDrained();
+    void finishClose();
 
     int master_;
-    int slave_;
     std::string slavePath_;
     std::string link_;
-    std::string buffer_;
+    WriteQueue queue_ { kBufferCap };
     bool open_ = false;
     bool broken_ = false;
-    std::size_t refusedWrites_ = 0;
-    std::size_t refusedBytes_ = 0;
+    bool draining_ = false;
+    bool consumerAttached_ = false; // as last seen by write()
+    int quietChecks_ = 0;
     std::unique_ptr<QSocketNotifier> writable_;
     std::unique_ptr<QSocketNotifier> readable_;
-    // Consumer progress, seen from pendingBytes() and write().
-    std::size_t writtenToTerminal_ = 0;
-    mutable std::size_t droppedUnread_ = 0;
-    mutable std::size_t consumedLastSeen_ = 0;
-    mutable std::chrono::steady_clock::time_point consumerLastRead_ = std::chrono::steady_clock::now();
+    QTimer drainCheck_;
+    QTimer drainDeadline_;
+    QTimer consumerWatch_;
 };
 
 } // namespace korvane::platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <termios.h>
 #include <thread>
+#include <vector>
 
 #include "tests/support/qt_test_support.h"
 
@@ -46,8 +47,36 @@ TEST(QtSerialPortTest, SendsExactBytesInOrderOnALineSetTo4800N81)
 
     const std::string received = readWhileRunning(pty.master(), expected.size());
     EXPECT_TRUE(received == expected) << testing::firstDifference(received, expected);
-    EXPECT_EQ(port.pendingBytes(), 0u);
     EXPECT_EQ(port.refusedWrites(), 0u);
+}
+
+// A pseudo-terminal (or a null-modem program) takes bytes at once, but the
+// consumer behind it reads a 4800-baud line: what that line could not have
+// carried yet still counts as pending, and it leaves at 480 bytes a second.
+TEST(QtSerialPortTest, PendingFollowsA4800BaudLineThoughTheDeviceTookEverything)
+{
+    PtyPair pty;
+    QtSerialPort port;
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    const std::string second(480, 'x'); // one second of line time
+    ASSERT_TRUE(port.write(second));
+    const std::size_t atOnce = port.pendingBytes();
+    EXPECT_EQ(readWhileRunning(pty.master(), second.size()), second);
+    EXPECT_LE(atOnce, second.size());
+    // Only if this thread was held up for a third of a second could it be less.
+    EXPECT_GE(atOnce, second.size() * 2 / 3);
+    // The device holds nothing any more, yet the line has not carried it all.
+    QTest::qWait(250);
+    const std::size_t later = port.pendingBytes();
+    EXPECT_GT(later, 0u);
+    EXPECT_LT(later, atOnce);
+    EXPECT_TRUE(testing::waitFor([&] { return port.pendingBytes() == 0; }));
+    // A new open starts with an empty line.
+    ASSERT_TRUE(port.write(second));
+    port.close();
+    EXPECT_TRUE(testing::waitFor([&] { return !port.isDraining(); }));
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    EXPECT_EQ(port.pendingBytes(), 0u);
 }
 
 TEST(QtSerialPortTest, CloseWritesOutEverythingQueuedBeforeClosing)
@@ -64,13 +93,79 @@ TEST(QtSerialPortTest, CloseWritesOutEverythingQueuedBeforeClosing)
     // Nothing has run the event loop yet, so the bytes still wait in the port.
     ASSERT_GT(port.pendingBytes(), 0u);
 
+    int closed = 0;
+    port.onClosed = [&] { ++closed; };
     std::string received;
     std::thread reader([&] { received = readOnThisThread(pty.master(), expected.size(), std::chrono::seconds(5)); });
     port.close();
+    // Closing waits in the event loop, not in close().
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.write(numberedSentence(0)));
+    EXPECT_TRUE(testing::waitFor([&] { return closed > 0; }));
     reader.join();
 
-    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(closed, 1);
     EXPECT_TRUE(received == expected) << testing::firstDifference(received, expected);
+}
+
+// A consumer that never reads cannot hold the close up: the port closes at
+// its deadline, and close() itself returns at once all the same.
+TEST(QtSerialPortTest, CloseGivesUpAtItsDeadlineWhenNobodyReads)
+{
+    PtyPair pty; // the master is never read
+    QtSerialPort port;
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    for (int i = 0; port.pendingBytes() < QtSerialPort::kQueueCap; ++i)
+        ASSERT_TRUE(port.write(numberedSentence(i)));
+    QTest::qWait(50); // the terminal fills up and stops taking bytes
+    int closed = 0;
+    port.onClosed = [&] { ++closed; };
+    const auto before = std::chrono::steady_clock::now();
+    port.close();
+    const auto inClose = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(inClose, std::chrono::milliseconds(50));
+    EXPECT_TRUE(testing::waitFor([&] { return closed > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(port.isDraining());
+    // Nothing is left open: the next transmission opens the device afresh.
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    EXPECT_TRUE(port.isOpen());
+}
+
+// Send right after Stop: opening the same device while the close drains
+// carries on with nothing lost; another device ends the old close at once.
+TEST(QtSerialPortTest, OpeningWhileACloseDrainsEndsThatClose)
+{
+    PtyPair pty;
+    QtSerialPort port;
+    int closed = 0;
+    port.onClosed = [&] { ++closed; };
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(port.write(numberedSentence(i)));
+        expected += numberedSentence(i);
+    }
+    port.close();
+    ASSERT_TRUE(port.isDraining());
+    ASSERT_TRUE(port.open(pty.slavePath()));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(port.isOpen());
+    ASSERT_TRUE(port.write(numberedSentence(100)));
+    expected += numberedSentence(100);
+    const std::string received = readWhileRunning(pty.master(), expected.size());
+    EXPECT_TRUE(received == expected) << testing::firstDifference(received, expected);
+
+    PtyPair other;
+    ASSERT_TRUE(port.write(numberedSentence(101)));
+    port.close();
+    ASSERT_TRUE(port.open(other.slavePath()));
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(port.isDraining());
+    ASSERT_TRUE(port.write(numberedSentence(102)));
+    EXPECT_EQ(readWhileRunning(other.master(), numberedSentence(102).size()), numberedSentence(102));
 }
 
 // The far end vanishes (a USB adapter pulled, the consumer's terminal
@@ -160,72 +255,47 @@ TEST(QtSerialPortTest, OpeningAnythingButASerialDeviceFailsCleanly)
     EXPECT_EQ(testing::readFile(dir.file("capture.nmea")), "$GPGGA\r\n");
 }
 
-TEST(QtSerialPortTest, AReaderThatStopsTakingDataEndsInAStallWithBoundedQueue)
-{
-    PtyPair pty; // the master is never read
-    QtSerialPort port;
-    port.setStallTimeout(std::chrono::milliseconds(300));
-    ASSERT_TRUE(port.open(pty.slavePath()));
-    int failures = 0;
-    std::string reason;
-    port.onFailure = [&](const std::string& why) {
-        ++failures;
-        reason = why;
-    };
-
-    const std::string chunk(512, 'x');
-    std::size_t mostPending = 0;
-    for (int i = 0; i < 20000 && failures == 0; ++i) {
-        // Offer more than the queue takes each time, so that it is full long
-        // before the stall is noticed, however slowly this loop runs.
-        for (int k = 0; k < 64 && port.isOpen(); ++k) {
-            port.write(chunk);
-            mostPending = std::max(mostPending, port.pendingBytes());
-        }
-        QTest::qWait(1);
-    }
-
-    EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(reason.empty());
-    EXPECT_GT(port.refusedWrites(), 0u);
-    EXPECT_EQ(port.refusedBytes(), port.refusedWrites() * chunk.size());
-    EXPECT_GE(mostPending, QtSerialPort::kQueueCap);
-    EXPECT_LE(mostPending, QtSerialPort::kQueueCap + chunk.size());
-}
-
-TEST(QtSerialPortTest, ASlowButSteadyReaderIsNoStall)
+// A reader that stops reading (a consumer in a debugger, a null-modem pair
+// nobody reads) is an overloaded line: the port stays open, what waits stays
+// bounded, refusals are whole writes, and when the reader reads again it gets
+// whole sentences in order.
+TEST(QtSerialPortTest, AReaderThatStopsReadingIsAnOverloadedLineNotAFailure)
 {
     PtyPair pty;
     QtSerialPort port;
-    port.setStallTimeout(std::chrono::milliseconds(500));
     ASSERT_TRUE(port.open(pty.slavePath()));
     int failures = 0;
     port.onFailure = [&](const std::string&) { ++failures; };
 
-    std::atomic<bool> reading { true };
-    std::thread reader([&] {
-        char sip[512];
-        while (reading) {
-            [[maybe_unused]] auto n = ::read(pty.master(), sip, sizeof sip);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<int> accepted;
+    std::size_t mostPending = 0;
+    int n = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+        for (int k = 0; k < 64; ++k, ++n) {
+            if (port.write(numberedSentence(n)))
+                accepted.push_back(n);
+            mostPending = std::max(mostPending, port.pendingBytes());
         }
-    });
-    // Keep the queue full for several stall timeouts.
-    const std::string chunk(512, 'x');
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-    while (std::chrono::steady_clock::now() < until && failures == 0) {
-        while (port.isOpen() && port.pendingBytes() < QtSerialPort::kQueueCap)
-            port.write(chunk);
         QTest::qWait(5);
     }
-    const bool stillOpen = port.isOpen();
-    port.close();
-    reading = false;
-    reader.join();
-
+    const std::size_t sentenceSize = numberedSentence(0).size();
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_GT(port.refusedWrites(), 0u);
+    EXPECT_EQ(port.refusedBytes(), port.refusedWrites() * sentenceSize);
+    EXPECT_EQ(port.refusedWrites() + accepted.size(), static_cast<std::size_t>(n));
+    EXPECT_GE(mostPending, QtSerialPort::kQueueCap);
+    // Our queue and what QSerialPort took from it, each at most one write
+    // past the cap.
+    EXPECT_LE(mostPending, 2 * (QtSerialPort::kQueueCap + sentenceSize));
+
+    std::string expected;
+    for (int i : accepted)
+        expected += numberedSentence(i);
+    const std::string received = readWhileRunning(pty.master(), expected.size());
+    EXPECT_TRUE(received == expected) << testing::firstDifference(received, expected);
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

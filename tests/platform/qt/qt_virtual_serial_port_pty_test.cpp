@@ -1,6 +1,7 @@
 #include "platform/qt/qt_virtual_serial_port.h"
 
 #include <QTest>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -85,20 +86,21 @@ TEST(VirtualSerialPortTest, AConsumerOfTheSlaveGetsExactBytesOnARawLine)
 // A consumer that stops reading: the backlog shows in pendingBytes(), the
 // port refuses whole writes past its cap instead of growing, and every
 // accepted sentence reaches the consumer once it reads again, even when the
-// port is closed at that moment.
+// port is being closed at that moment.
 TEST(VirtualSerialPortTest, AStalledConsumerShowsAsPendingBytesWithBoundedMemory)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
     ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    int failures = 0;
+    port->onFailure = [&](const std::string&) { ++failures; };
 
     std::string accepted;
     std::size_t mostPending = 0;
-    int written = 0;
-    for (; written < 100000 && port->refusedWrites() < 10; ++written) {
-        const std::size_t refusedBefore = port->refusedWrites();
-        port->write(numberedSentence(written));
-        if (port->refusedWrites() == refusedBefore)
+    for (int written = 0; written < 100000 && port->refusedWrites() < 10; ++written) {
+        if (port->write(numberedSentence(written)))
             accepted += numberedSentence(written);
         mostPending = std::max(mostPending, port->pendingBytes());
         if (written % 16 == 0)
@@ -110,44 +112,62 @@ TEST(VirtualSerialPortTest, AStalledConsumerShowsAsPendingBytesWithBoundedMemory
     EXPECT_GE(mostPending, VirtualSerialPort::kBufferCap);
     // Our buffer plus the most a terminal's input queue shows as unread.
     EXPECT_LE(mostPending, VirtualSerialPort::kBufferCap + sentenceSize + 4096);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_EQ(failures, 0);
 
-    Consumer consumer(port->slavePath());
-    ASSERT_GE(consumer.fd(), 0);
+    int closed = 0;
+    port->onClosed = [&] { ++closed; };
     std::string received;
     std::thread reader([&] { received = readOnThisThread(consumer.fd(), accepted.size(), std::chrono::seconds(5)); });
     port->close();
+    EXPECT_TRUE(testing::waitFor([&] { return closed > 0; }));
     reader.join();
 
     EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(closed, 1);
     EXPECT_TRUE(received == accepted) << testing::firstDifference(received, accepted);
 }
 
-// Nobody has the terminal open: like a line with nothing plugged in, what
-// waits unread is dropped after a while, so the sender is not held back for
-// ever and a consumer that comes later starts with fresh sentences.
-TEST(VirtualSerialPortTest, WhatNobodyReadsIsDroppedSoALateConsumerGetsFreshSentences)
+// Nobody has the terminal open: like a line with nothing plugged in, every
+// write goes out and is lost, nothing is held back, and a consumer that
+// comes later starts with fresh, whole sentences, even where the consumer
+// before it left in the middle of one.
+TEST(VirtualSerialPortTest, WithNoConsumerEverySentenceGoesOutAndTheNextConsumerStartsWhole)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
     ASSERT_TRUE(port->open({}));
-    const std::string stale = numberedSentence(1) + numberedSentence(2);
-    port->write(stale);
-    // The terminal hands bytes over a moment after the write.
-    EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == stale.size(); }));
+    // Far more than the terminal and our queue could keep.
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(port->write(numberedSentence(i))) << i;
+        ASSERT_EQ(port->pendingBytes(), 0u) << i;
+    }
+    EXPECT_EQ(port->refusedWrites(), 0u);
 
-    EXPECT_TRUE(testing::waitFor(
-        [&] { return port->pendingBytes() == 0; }, VirtualSerialPort::kUnreadDropAfter + std::chrono::seconds(2)));
-
-    Consumer consumer(port->slavePath());
-    ASSERT_GE(consumer.fd(), 0);
-    const std::string fresh = numberedSentence(3);
-    port->write(fresh);
     std::string received;
-    EXPECT_TRUE(testing::waitFor([&] {
-        testing::drainInto(consumer.fd(), received);
-        return received.size() >= fresh.size();
-    }));
-    EXPECT_EQ(received, fresh);
+    {
+        Consumer first(port->slavePath());
+        ASSERT_GE(first.fd(), 0);
+        ASSERT_TRUE(port->write(numberedSentence(1)));
+        ASSERT_TRUE(port->write(numberedSentence(2)));
+        EXPECT_TRUE(testing::waitFor([&] { return port->pendingBytes() == 2 * numberedSentence(1).size(); }));
+        // It reads part of the first sentence and goes away.
+        char half[10];
+        ASSERT_EQ(::read(first.fd(), half, sizeof half), static_cast<ssize_t>(sizeof half));
+        received.assign(half, sizeof half);
+    }
+    EXPECT_EQ(received, numberedSentence(1).substr(0, 10));
+    EXPECT_EQ(port->pendingBytes(), 0u);
+    ASSERT_TRUE(port->write(numberedSentence(3)));
+
+    Consumer second(port->slavePath());
+    ASSERT_GE(second.fd(), 0);
+    ASSERT_TRUE(port->write(numberedSentence(4)));
+    EXPECT_EQ(readWhileRunning(second.fd(), numberedSentence(4).size()), numberedSentence(4));
+    QTest::qWait(50);
+    std::string more;
+    testing::drainInto(second.fd(), more);
+    EXPECT_EQ(more, "");
 }
 
 // A consumer that keeps reading, however slowly, loses nothing.
@@ -161,7 +181,7 @@ TEST(VirtualSerialPortTest, ASlowButReadingConsumerLosesNothing)
 
     std::string sent;
     std::string received;
-    const auto end = std::chrono::steady_clock::now() + VirtualSerialPort::kUnreadDropAfter * 2;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
         // Two sentences written for every one read: the backlog only grows.
         sent += numberedSentence(2 * n) + numberedSentence(2 * n + 1);
@@ -181,21 +201,97 @@ TEST(VirtualSerialPortTest, ASlowButReadingConsumerLosesNothing)
     EXPECT_TRUE(received == sent) << testing::firstDifference(received, sent);
 }
 
+// The last sentences of a transmission reach a reading consumer before the
+// close finishes (after which the program may end and the terminal with it).
+TEST(VirtualSerialPortTest, TheLastSentencesArriveBeforeTheCloseFinishesEveryTime)
+{
+    int complete = 0;
+    const int runs = 20;
+    for (int run = 0; run < runs; ++run) {
+        auto port = makePort();
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(port->open({}));
+        Consumer consumer(port->slavePath());
+        ASSERT_GE(consumer.fd(), 0);
+        std::string expected;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(port->write(numberedSentence(i)));
+            expected += numberedSentence(i);
+        }
+        std::atomic<bool> closed { false };
+        port->onClosed = [&] { closed = true; };
+        // A consumer that reads in small sips, a little behind.
+        std::string received;
+        std::thread reader([&] {
+            char sip[40];
+            while (received.size() < expected.size()) {
+                const ssize_t n = ::read(consumer.fd(), sip, sizeof sip);
+                if (n > 0)
+                    received.append(sip, static_cast<std::size_t>(n));
+                else if (closed)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        port->close();
+        EXPECT_TRUE(testing::waitFor([&] { return closed.load(); }));
+        port.reset(); // the terminal goes away, as when the program ends
+        reader.join();
+        if (received == expected)
+            ++complete;
+    }
+    EXPECT_EQ(complete, runs);
+}
+
+// A consumer that has stopped reading cannot hold the close up for long; with
+// no consumer the close is over at once.
+TEST(VirtualSerialPortTest, CloseEndsAtItsDeadlineOrAtOnceWithNoConsumer)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    int closed = 0;
+    port->onClosed = [&] { ++closed; };
+    ASSERT_TRUE(port->open({}));
+    port->write(numberedSentence(1));
+    port->close();
+    EXPECT_EQ(closed, 1);
+
+    ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    port->write(numberedSentence(2));
+    const auto before = std::chrono::steady_clock::now();
+    port->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    EXPECT_TRUE(port->isDraining());
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(closed, 2);
+    // What the consumer had not read is still there for it.
+    EXPECT_EQ(readWhileRunning(consumer.fd(), numberedSentence(2).size()), numberedSentence(2));
+}
+
 TEST(VirtualSerialPortTest, CloseStopsWritingButTheTerminalLivesForTheNextOpen)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
+    int closed = 0;
+    port->onClosed = [&] { ++closed; };
     ASSERT_TRUE(port->open({}));
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
     port->write(numberedSentence(1));
     port->close();
     EXPECT_FALSE(port->isOpen());
-    port->write(numberedSentence(2));
+    EXPECT_FALSE(port->write(numberedSentence(2)));
     EXPECT_EQ(port->refusedWrites(), 1u);
 
+    // Opened again while the close still waits for the consumer: that wait
+    // ends, and the next transmission follows the last one on the line.
     ASSERT_TRUE(port->open({}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(port->isDraining());
     port->write(numberedSentence(3));
-    Consumer consumer(port->slavePath());
-    ASSERT_GE(consumer.fd(), 0);
     const std::string expected = numberedSentence(1) + numberedSentence(3);
     EXPECT_EQ(readWhileRunning(consumer.fd(), expected.size()), expected);
 }
