@@ -24,24 +24,19 @@ int knots(int speedKmh)
     return static_cast<int>(std::floor(speedKmh / 1.852));
 }
 
-// HDOP = HScroll2 / 2 in single precision: ".5", "1", "1.5" …
-std::string hdopText(int hdopValue)
+// HDOP in single precision: ".5", "1", "1.5" …
+std::string hdopText(float hdop)
 {
-    return S1(static_cast<float>(hdopValue) / 2.0f);
+    return S1(hdop);
 }
 
 } // namespace
 
-int courseFromScrollBar(int h)
+std::string fixQuality(int satellites)
 {
-    return h < 180 ? h + 181 : h - 179;
-}
-
-std::string fixQuality(int v)
-{
-    if (v <= 1)
+    if (satellites >= 11)
         return "2";
-    if (v <= 9)
+    if (satellites >= 3)
         return "1";
     return "0";
 }
@@ -51,7 +46,8 @@ std::string vtgSentence(int course, int speedKmh)
     return "$GPVTG," + S(course) + ".0,T,,M," + S(knots(speedKmh)) + ",N," + S(speedKmh) + ",K";
 }
 
-std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, RandomSource& random)
+std::string ggaSentence(
+    const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random)
 {
     std::string tail = ",,";
     if (fix.quality == "2") {
@@ -60,8 +56,7 @@ std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeVal
     }
     return "$GPGGA," + fix.time + "," + fix.position.latitude.field + "," + fix.position.latitude.hemisphere + ","
         + fix.position.longitude.field + "," + fix.position.longitude.hemisphere + "," + fix.quality + ","
-        + withLeadingZeros(12 - v, 2) + "," + hdopText(hdopValue) + "," + S(-1 * (altitudeValue * 10)) + ",M,3.0,M"
-        + tail;
+        + withLeadingZeros(satellites, 2) + "," + hdopText(hdop) + "," + S(altitudeMetres) + ",M,3.0,M" + tail;
 }
 
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year)
@@ -73,9 +68,9 @@ std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, in
         + withLeadingZeros(day, 2) + withLeadingZeros(month, 2) + withLeadingZeros(year % 100, 2) + ",,";
 }
 
-std::string gsvSentence(int v, Clock& clock, RandomSource& random)
+std::string gsvSentence(int satellites, Clock& clock, RandomSource& random)
 {
-    const int inView = 36 - 2 * v;
+    const int inView = 12 + 2 * satellites;
     std::string out = "$GPGSV,1,1," + S(inView);
     const int blocks = inView < 4 ? inView : 4;
     for (int i = 0; i < blocks; ++i) {
@@ -89,11 +84,11 @@ std::string gsvSentence(int v, Clock& clock, RandomSource& random)
     return out;
 }
 
-std::string gsaSentence(int v, int hdopValue)
+std::string gsaSentence(int satellites, float hdop)
 {
-    std::string mode = v < 9 ? "3," : v == 9 ? "2," : "1,";
-    std::string hdop = hdopText(hdopValue);
-    return "$GPGSA,A," + mode + "03,02,06,12,,,,,,,,," + hdop + "," + hdop + "," + hdop;
+    std::string mode = satellites > 3 ? "3," : satellites == 3 ? "2," : "1,";
+    std::string dop = hdopText(hdop);
+    return "$GPGSA,A," + mode + "03,02,06,12,,,,,,,,," + dop + "," + dop + "," + dop;
 }
 
 } // namespace korvane::nmea

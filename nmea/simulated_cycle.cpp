@@ -6,6 +6,7 @@
 #include "base/text_rules.h"
 #include "nmea/dead_reckoning.h"
 #include "nmea/sentence_builders.h"
+#include "state/control_scales.h"
 
 namespace korvane::nmea {
 
@@ -40,7 +41,7 @@ Position positionToStartFrom(const WindowState& state)
         splitCoordinate(readableLongitude(longitude) ? longitude : state.lastGgaLongitude) };
 }
 
-GgaFix buildFix(WindowState& state, Clock& clock, int course, int speedKmh, int v)
+GgaFix buildFix(WindowState& state, Clock& clock, int course, int speedKmh, int satellites)
 {
     GgaFix fix;
     fix.position = positionToStartFrom(state);
@@ -51,7 +52,7 @@ GgaFix buildFix(WindowState& state, Clock& clock, int course, int speedKmh, int 
         fix.position = deadReckoning(fix.position, distanceKm, course);
     }
     fix.time = clockStamp(now.hour, now.minute, now.second);
-    fix.quality = fixQuality(v);
+    fix.quality = fixQuality(satellites);
     state.lastGgaTime = fix.time;
     state.lastGgaLatitude = joined(fix.position.latitude);
     state.lastGgaLongitude = joined(fix.position.longitude);
@@ -62,8 +63,8 @@ GgaFix buildFix(WindowState& state, Clock& clock, int course, int speedKmh, int 
 
 void simulatedCycle(WindowState& state, Clock& clock, RandomSource& random, const std::function<void()>& send)
 {
-    const int course = courseFromScrollBar(state.hScroll1.value());
-    const int speedKmh = 250 - state.vScroll1.value();
+    const int course = scales::courseFromBar(state.hScroll1.value());
+    const int speedKmh = scales::speedKmhFromBar(state.vScroll1.value());
 
     auto hand = [&](std::string sentence) {
         state.currentSentence = std::move(sentence);
@@ -72,9 +73,10 @@ void simulatedCycle(WindowState& state, Clock& clock, RandomSource& random, cons
 
     hand(vtgSentence(course, speedKmh));
 
-    const int v = state.vScroll2.value();
-    const GgaFix fix = buildFix(state, clock, course, speedKmh, v);
-    hand(ggaSentence(fix, v, state.hScroll2.value(), state.vScroll3.value(), speedKmh, random));
+    const int satellites = scales::satellitesFromBar(state.vScroll2.value());
+    const GgaFix fix = buildFix(state, clock, course, speedKmh, satellites);
+    hand(ggaSentence(fix, satellites, scales::hdopFromBar(state.hScroll2.value()),
+        scales::altitudeMetresFromBar(state.vScroll3.value()), speedKmh, random));
 
     // The date of the GGA's time: when midnight passed since it was built,
     // the clock already shows the next day. Only a real wrap counts: a clock
@@ -84,9 +86,9 @@ void simulatedCycle(WindowState& state, Clock& clock, RandomSource& random, cons
         date = dayBefore(date);
     hand(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));
 
-    hand(gsvSentence(state.vScroll2.value(), clock, random));
+    hand(gsvSentence(scales::satellitesFromBar(state.vScroll2.value()), clock, random));
 
-    hand(gsaSentence(state.vScroll2.value(), state.hScroll2.value()));
+    hand(gsaSentence(scales::satellitesFromBar(state.vScroll2.value()), scales::hdopFromBar(state.hScroll2.value())));
 }
 
 } // namespace korvane::nmea

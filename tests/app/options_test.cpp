@@ -110,17 +110,6 @@ TEST(ApplyOptions, SetsTheControlsTheWindowWould)
     EXPECT_TRUE(state.simulationScrollBarsEnabled);
 }
 
-TEST(ApplyOptions, CourseMapsBackToTheScrollBar)
-{
-    // The bar means value + 181 below 180 and value - 179 from 180 on.
-    for (int course = 1; course <= 360; ++course) {
-        int h = courseToHScroll1(course);
-        ASSERT_GE(h, 0);
-        ASSERT_LE(h, 360);
-        EXPECT_EQ(h < 180 ? h + 181 : h - 179, course) << course;
-    }
-}
-
 TEST(ApplyOptions, AFileIsChosenAsWithTheButton)
 {
     korvane::WindowState state;

@@ -26,7 +26,7 @@ std::string moved(const MoveCase& c)
     return joined(to.latitude) + " " + joined(to.longitude);
 }
 
-TEST(DeadReckoning, KeepsEveryExampleOfPart12OnNorthEastPositions)
+TEST(DeadReckoning, MovesNorthEastPositionsAsTheKnownExamples)
 {
     const MoveCase cases[] = {
         { "north: the eastward drift of sin 1 degree is cut off", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864",
