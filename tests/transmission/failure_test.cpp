@@ -101,7 +101,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
     // sentences then fill it and the rest of the cycle is held back.
     rig.port.pending = 300;
     ASSERT_TRUE(rig.timer.fire());
-    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPVTG,360.0,T,,M,16,N,30,K*61" });
+    EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPVTG,360.0,T,,M,16.2,N,30,K*7D" });
     EXPECT_TRUE(rig.state.lineOverloaded.get());
 
     rig.port.pending = 200;
