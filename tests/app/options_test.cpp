@@ -70,6 +70,14 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         { { "--lat", "E5352.082" }, "--lat" },
         { { "--lon", "N01043.120" }, "--lon" },
         { { "--lon", "E" }, "--lon" },
+        // What the cycle could not read is refused, not ignored later.
+        { { "--lat", "N53,52" }, "--lat" },
+        { { "--lat", "N48 07.038" }, "--lat" },
+        { { "--lat", "N4807.038x" }, "--lat" },
+        { { "--lat", "N" }, "--lat" },
+        { { "--lat", "" }, "--lat" },
+        { { "--lon", "E010,43" }, "--lon" },
+        { { "--lon=W0.5.1" }, "--lon" },
         { { "--count", "0" }, "--count" },
         { { "--speed" }, "--speed" },
         { { "--bogus" }, "--bogus" },
@@ -88,6 +96,18 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         EXPECT_NE(std::get<OptionError>(result).message.find(named), std::string::npos)
             << joined << "-> " << std::get<OptionError>(result).message;
     }
+}
+
+TEST(Options, PositionsAreTakenAsTheCycleReadsThem)
+{
+    const std::pair<const char*, const char*> latitudes[] = {
+        { "N4807.038 ", "N4807.038" },
+        { " s3352.5", "S3352.5" },
+        { "N5352.082", "N5352.082" },
+    };
+    for (const auto& [typed, taken] : latitudes)
+        EXPECT_EQ(parsed({ "--lat", typed }).latitude, taken) << '"' << typed << '"';
+    EXPECT_EQ(parsed({ "--lon= w01131.000" }).longitude, "W01131.000");
 }
 
 TEST(ApplyOptions, SetsTheControlsTheWindowWould)

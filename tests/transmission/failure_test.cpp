@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tests/transmission/transmission_rig.h"
+#include "transmission/line_guard.h"
 #include "transmission/transmission_messages.h"
 
 namespace korvane::testing {
@@ -88,7 +89,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
 {
     TransmissionRig rig;
     rig.tx.send();
-    rig.port.pending = 301; // the line is more than a cycle behind
+    rig.port.pending = lineBacklogLimit + 1; // the line is more than a cycle behind
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(rig.port.written, "");
     EXPECT_TRUE(rig.state.lineOverloaded.get());
@@ -99,12 +100,12 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeSentencesOnlyAndTheWindowSaysSo)
 
     // Exactly at the limit the line still takes a sentence; the cycle's
     // sentences then fill it and the rest of the cycle is held back.
-    rig.port.pending = 300;
+    rig.port.pending = lineBacklogLimit;
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPVTG,360.0,T,,M,16.2,N,30,K*7D" });
     EXPECT_TRUE(rig.state.lineOverloaded.get());
 
-    rig.port.pending = 200;
+    rig.port.pending = lineBacklogLimit - 100;
     rig.port.written.clear();
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(typesOf(rig.linesWritten()), (std::vector<std::string> { "$GPVTG", "$GPGGA", "$GPRMC" }));
@@ -130,7 +131,7 @@ TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndASentence)
         rig.tx.send();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(rig.timer.fire()); // the line never takes anything
-        EXPECT_LE(rig.port.pending, 300u + 90u);
+        EXPECT_LE(rig.port.pending, lineBacklogLimit + 90u);
         EXPECT_EQ(rig.port.written.size(), rig.port.pending);
         EXPECT_TRUE(rig.state.lineOverloaded.get());
         for (const auto& line : rig.linesWritten())

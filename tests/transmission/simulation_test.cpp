@@ -163,7 +163,7 @@ TEST(Simulation, ScrollBarsAndPositionEditedDuringATransmissionGoIntoTheNextCycl
     rig.port.written.clear();
     rig.tick();
     auto lines = rig.linesWritten();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u) << "ten satellites take three GSV messages";
     EXPECT_EQ(lines[0].rfind("$GPVTG,360.0,T,,M,54.0,N,100,K*", 0), 0u) << lines[0];
     EXPECT_NE(lines[1].find(",S,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find(",1,10,"), std::string::npos) << lines[1];
