@@ -12,6 +12,7 @@
 #include "platform/fake/fake_random_source.h"
 #include "state/control_scales.h"
 #include "state/window_state.h"
+#include "tests/support/sentence_fields.h"
 #include "transmission/line_guard.h"
 
 // Every satellite rule on the built cycle, over the clock times of a whole
@@ -21,18 +22,7 @@ using namespace korvane;
 
 namespace {
 
-std::vector<std::string> fieldsOf(const std::string& sentence)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        auto comma = sentence.find(',', start);
-        fields.push_back(sentence.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
+using korvane::testing::fieldsOf;
 
 bool isNumber(const std::string& text, int digits)
 {

@@ -45,6 +45,10 @@ TEST(SentenceReading, ReadsEachKindIntoItsFields)
         // Knots as whole km/h: 16 x 1.852 = 29.6.
         { "$GPRMC,123519,A,5352.082,N,01043.120,E,16,360.0,101004,,",
             "rmc pos 5352.082N 01043.120E kmh 30.000000 course 360.000000" },
+        // Decimal knots as the simulation now writes them: 54.0 x 1.852 = 100.008.
+        { "$GPRMC,123519,A,5352.082,N,01043.120,E,54.0,90.0,101004,,",
+            "rmc pos 5352.082N 01043.120E kmh 100.000000 course 90.000000" },
+        { "$GPVTG,90.0,T,,M,135.0,N,250,K", "vtg kmh 250.000000 course 90.000000" },
         { "$GPGSV,1,1,20,5,17,9,7", "other" },
         { "$PGRMC,1,2", "other" },
         { "", "other" },

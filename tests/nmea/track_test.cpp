@@ -10,6 +10,7 @@
 #include "platform/fake/fake_random_source.h"
 #include "state/control_scales.h"
 #include "state/window_state.h"
+#include "tests/support/sentence_fields.h"
 
 // The simulated track over many cycles, as a consumer reads it from the GGA:
 // its length must match speed x elapsed time and its bearing the course, at
@@ -21,18 +22,7 @@ namespace {
 const double pi = std::acos(-1.0);
 constexpr double kmPerDegree = 111.325;
 
-std::vector<std::string> fieldsOf(const std::string& sentence)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        auto comma = sentence.find(',', start);
-        fields.push_back(sentence.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
+using korvane::testing::fieldsOf;
 
 // Signed degrees of a GGA's ddmm.mmmm / dddmm.mmm fields.
 struct Point {
