@@ -56,8 +56,9 @@ def expect_sky(used):
 
 
 # gpsd warns about sentences it finds inconsistent, e.g. "GSV field 3 value
-# of 28 != actual count 4".
-for line in log:
+# of 28 != actual count 4". Only our own sentences count: a recorded log
+# played back is the receiver's business, not ours.
+for line in (log if name != "playback" else []):
     if (":WARN:" in line or ":ERROR:" in line) and ("GSV" in line or "GSA" in line):
         problems.append(f"gpsd complains: {line.strip()}")
 
