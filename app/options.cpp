@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/text_rules.h"
+#include "nmea/position_entry.h"
 #include "state/port_pair.h"
 
 namespace korvane::app {
@@ -29,15 +30,6 @@ std::optional<double> decimalNumber(const std::string& text)
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// A hemisphere letter followed by degrees and minutes: "N5352.082".
-bool isPosition(const std::string& text, char positive, char negative)
-{
-    if (text.size() < 2 || (text[0] != positive && text[0] != negative))
-        return false;
-    char first = text[1];
-    return (first >= '0' && first <= '9') || (first == '.' && text.size() > 2 && text[2] >= '0' && text[2] <= '9');
 }
 
 std::optional<int> inRange(const std::string& text, long min, long max, long step = 1)
@@ -90,16 +82,16 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             } },
         { "lat",
             [&](const std::string& v) {
-                if (!isPosition(v, 'N', 'S'))
+                o.latitude = nmea::readableLatitude(v);
+                if (!o.latitude)
                     return bad("lat", v, "N or S followed by ddmm.mmm, e.g. N5352.082");
-                o.latitude = v;
                 return std::optional<std::string>();
             } },
         { "lon",
             [&](const std::string& v) {
-                if (!isPosition(v, 'E', 'W'))
+                o.longitude = nmea::readableLongitude(v);
+                if (!o.longitude)
                     return bad("lon", v, "E or W followed by dddmm.mmm, e.g. E01043.120");
-                o.longitude = v;
                 return std::optional<std::string>();
             } },
         { "course",

@@ -21,6 +21,7 @@ struct Options {
 
     std::optional<std::string> interval; // ms, as typed in the interval field
     std::optional<std::string> file; // play this file instead of simulating
+    // As the cycle reads them: blanks around dropped, the letter upper case.
     std::optional<std::string> latitude; // "N5352.082"
     std::optional<std::string> longitude; // "E01043.120"
     std::optional<int> course; // 1..360

@@ -19,23 +19,6 @@ double radians(double degrees)
     return pi * (degrees / 180);
 }
 
-bool readable(std::string_view text, char positive, char negative)
-{
-    if (text.size() < 2 || (text[0] != positive && text[0] != negative))
-        return false;
-    bool point = false;
-    bool digit = false;
-    for (char c : text.substr(1)) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
 // Degrees from a field whose first `degreeDigits` characters are the degrees
 // and the rest the minutes, both by the leading-number rule.
 double fieldDegrees(std::string_view field, int degreeDigits)
@@ -87,15 +70,6 @@ std::string coordinateField(double degrees, int degreeDigits)
 
 } // namespace
 
-bool readableLatitude(std::string_view text)
-{
-    return readable(text, 'N', 'S');
-}
-bool readableLongitude(std::string_view text)
-{
-    return readable(text, 'E', 'W');
-}
-
 Coordinate splitCoordinate(std::string_view text)
 {
     if (text.empty())
@@ -128,40 +102,57 @@ std::string longitudeField(double degrees)
     return coordinateField(degrees, 3);
 }
 
-Position deadReckoning(const Position& from, double distanceKm, int course)
+Degrees degreesOf(const Position& position)
 {
-    const bool south = from.latitude.hemisphere == 'S';
-    const bool west = from.longitude.hemisphere == 'W';
-    const double latitude = fieldDegrees(from.latitude.field, 2);
-    const double longitude = fieldDegrees(from.longitude.field, 3);
+    const double latitude = fieldDegrees(position.latitude.field, 2);
+    const double longitude = fieldDegrees(position.longitude.field, 3);
+    return { position.latitude.hemisphere == 'S' ? -latitude : latitude,
+        position.longitude.hemisphere == 'W' ? -longitude : longitude };
+}
 
-    const double kmPerDegreeOfLongitude = std::cos(radians(latitude)) * kmPerDegreeOfLatitude;
-    // Signed: north and east positive. For N and E this is the plain sum.
-    double newLatitude
-        = (south ? -latitude : latitude) + distanceKm * (1 / kmPerDegreeOfLatitude) * std::cos(radians(course - 1));
-    double newLongitude
-        = (west ? -longitude : longitude) + distanceKm * (1 / kmPerDegreeOfLongitude) * std::sin(radians(course + 1));
+Degrees moved(const Degrees& from, double distanceKm, double course)
+{
+    // Due east or west has no northward part, not the 1E-16 of cos(90°) that
+    // would flip the letter of a latitude of exactly 0.
+    auto exact = [](double x) { return std::fabs(x) < 1e-12 ? 0.0 : x; };
+    const double northKm = distanceKm * exact(std::cos(radians(course)));
+    const double eastKm = distanceKm * exact(std::sin(radians(course)));
+    double latitude = from.latitude + northKm / kmPerDegreeOfLatitude;
+    if (latitude > 90)
+        latitude = 90;
+    else if (latitude < -90)
+        latitude = -90;
 
-    // At a pole a degree of longitude has no length: the longitude stays.
-    if (latitude >= 90 || !std::isfinite(newLongitude))
-        newLongitude = west ? -longitude : longitude;
-    if (newLatitude > 90)
-        newLatitude = 90;
-    else if (newLatitude < -90)
-        newLatitude = -90;
-    if (newLongitude > 180 || newLongitude < -180) {
-        newLongitude = std::fmod(newLongitude + 180, 360);
-        if (newLongitude < 0)
-            newLongitude += 360;
-        newLongitude -= 180;
+    // A degree of longitude is shortest near the pole: take its length at the
+    // middle of the step. At a pole it has no length and the longitude stays.
+    const double kmPerDegreeOfLongitude = std::cos(radians((from.latitude + latitude) / 2)) * kmPerDegreeOfLatitude;
+    double longitude = from.longitude;
+    if (std::fabs(from.latitude) < 90 && std::fabs(latitude) < 90 && kmPerDegreeOfLongitude > 0)
+        longitude += eastKm / kmPerDegreeOfLongitude;
+    if (!std::isfinite(longitude))
+        longitude = from.longitude;
+    if (longitude > 180 || longitude < -180) {
+        longitude = std::fmod(longitude + 180, 360);
+        if (longitude < 0)
+            longitude += 360;
+        longitude -= 180;
     }
+    return { latitude, longitude };
+}
 
+Position written(const Degrees& at, const Position& previous)
+{
     Position to;
-    to.latitude.hemisphere = newLatitude > 0 ? 'N' : newLatitude < 0 ? 'S' : from.latitude.hemisphere;
-    to.longitude.hemisphere = newLongitude > 0 ? 'E' : newLongitude < 0 ? 'W' : from.longitude.hemisphere;
-    to.latitude.field = latitudeField(std::fabs(newLatitude));
-    to.longitude.field = longitudeField(std::fabs(newLongitude));
+    to.latitude.hemisphere = at.latitude > 0 ? 'N' : at.latitude < 0 ? 'S' : previous.latitude.hemisphere;
+    to.longitude.hemisphere = at.longitude > 0 ? 'E' : at.longitude < 0 ? 'W' : previous.longitude.hemisphere;
+    to.latitude.field = latitudeField(std::fabs(at.latitude));
+    to.longitude.field = longitudeField(std::fabs(at.longitude));
     return to;
+}
+
+Position deadReckoning(const Position& from, double distanceKm, double course)
+{
+    return written(moved(degreesOf(from), distanceKm, course), from);
 }
 
 } // namespace korvane::nmea

@@ -5,6 +5,8 @@
 
 // Dead reckoning of the simulated position: the position moves by course,
 // speed and elapsed whole seconds, and the hemisphere letters are respected.
+// The position fields show it cut to their resolution; the cycle carries
+// the exact degrees so that slow and long runs keep their course and speed.
 namespace korvane::nmea {
 
 // One coordinate as the position fields hold it: a hemisphere letter and the
@@ -23,12 +25,6 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
-// A position field the cycle can use: the letter ('N'/'S' resp. 'E'/'W'),
-// then digits with at most one "." and at least one digit, nothing else.
-// "N5352.082" yes; "", "X5352.082", "N", "N.", "N53,52", "N5352.082 " no.
-bool readableLatitude(std::string_view text);
-bool readableLongitude(std::string_view text);
-
 // Splits a field text into letter and field ("" gives {'\0', ""}).
 Coordinate splitCoordinate(std::string_view text);
 // The letter followed by the field: the form of Text2 and Text3.
@@ -39,12 +35,33 @@ std::string joined(const Coordinate& coordinate);
 //   ("123559", 2) -> 3
 int elapsedSeconds(std::string_view lastStamp, int clockSecond);
 
-// Moves a position by `distanceKm` on `course` (1..360 degrees): latitude by cos(course - 1), longitude by sin(course +
-// 1) over cos(latitude) x 111.325 km per degree, fields cut (not rounded) to 9 characters. Northward raises N and
-// lowers S, eastward raises E and lowers W; crossing the equator or the prime meridian flips the letter and goes on
-// from 0; the longitude wraps at 180, the latitude stops at 90.
+// A position in signed degrees, north and east positive, unrounded: what
+// the cycle carries from one GGA to the next.
+struct Degrees {
+    double latitude = 0;
+    double longitude = 0;
+
+    bool operator==(const Degrees&) const = default;
+};
+
+// The degrees a position's fields say: ddmm.mmm… and dddmm.mmm… by the
+// leading-number rule, negative for 'S' and 'W'.
+Degrees degreesOf(const Position& position);
+
+// Moves by `distanceKm` on `course` (degrees, 0 or 360 north, 90 east): the
+// latitude by distance x cos(course) / 111.325 km, the longitude by distance
+// x sin(course) over 111.325 km x cos(latitude) per degree, taken at the
+// middle latitude of the step. The latitude stops at the poles, where the
+// longitude stays; the longitude wraps at 180.
+Degrees moved(const Degrees& from, double distanceKm, double course);
+
+// The fields for a position, cut (not rounded) to 9 characters, with the
+// letter its sign gives; exactly 0 keeps the letter of `previous`.
+Position written(const Degrees& at, const Position& previous);
+
+// written(moved(degreesOf(from), distanceKm, course), from).
 //   N5352.082 / E01043.120, 30 km/h north for 1 s -> N5352.0864 / E01043.120
-Position deadReckoning(const Position& from, double distanceKm, int course);
+Position deadReckoning(const Position& from, double distanceKm, double course);
 
 // A latitude of `degrees` (0 to 90) as its field, ddmm.mmmm cut to 9:
 //   53.999999999999 -> "5359.9999"   5.5 -> "0530"   53 -> "5300"

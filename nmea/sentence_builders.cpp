@@ -19,39 +19,37 @@ std::string S1(float value)
     return strNumberTrimmed(value, Precision::Single);
 }
 
-int knots(int speedKmh)
+// A value to one decimal as StrNumber writes it: 0.8 -> ".8", 2 -> "2".
+std::string tenths(double value)
 {
-    return static_cast<int>(std::floor(speedKmh / 1.852));
-}
-
-// HDOP = HScroll2 / 2 in single precision: ".5", "1", "1.5" …
-std::string hdopText(int hdopValue)
-{
-    return S1(static_cast<float>(hdopValue) / 2.0f);
+    return S(roundHalfEven(value * 10) / 10);
 }
 
 } // namespace
 
-int courseFromScrollBar(int h)
+std::string fixQuality(int satellites)
 {
-    return h < 180 ? h + 181 : h - 179;
-}
-
-std::string fixQuality(int v)
-{
-    if (v <= 1)
+    if (satellites >= 11)
         return "2";
-    if (v <= 9)
+    if (satellites >= 3)
         return "1";
     return "0";
 }
 
-std::string vtgSentence(int course, int speedKmh)
+std::string knotsText(int speedKmh)
 {
-    return "$GPVTG," + S(course) + ".0,T,,M," + S(knots(speedKmh)) + ",N," + S(speedKmh) + ",K";
+    // Whole tenths, written without the locale: "54.0", not "54" or "54,0".
+    const long t = static_cast<long>(roundHalfEven(speedKmh / 1.852 * 10));
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
 }
 
-std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, RandomSource& random)
+std::string vtgSentence(int course, int speedKmh)
+{
+    return "$GPVTG," + S(course) + ".0,T,,M," + knotsText(speedKmh) + ",N," + S(speedKmh) + ",K";
+}
+
+std::string ggaSentence(
+    const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random)
 {
     std::string tail = ",,";
     if (fix.quality == "2") {
@@ -60,8 +58,7 @@ std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeVal
     }
     return "$GPGGA," + fix.time + "," + fix.position.latitude.field + "," + fix.position.latitude.hemisphere + ","
         + fix.position.longitude.field + "," + fix.position.longitude.hemisphere + "," + fix.quality + ","
-        + withLeadingZeros(12 - v, 2) + "," + hdopText(hdopValue) + "," + S(-1 * (altitudeValue * 10)) + ",M,3.0,M"
-        + tail;
+        + withLeadingZeros(satellites, 2) + "," + S1(hdop) + "," + S(altitudeMetres) + ",M,3.0,M" + tail;
 }
 
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year)
@@ -69,31 +66,47 @@ std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, in
     std::string status = fix.quality == "0" ? "V" : "A";
     return "$GPRMC," + fix.time + "," + status + "," + fix.position.latitude.field + ","
         + fix.position.latitude.hemisphere + "," + fix.position.longitude.field + ","
-        + fix.position.longitude.hemisphere + "," + S(knots(speedKmh)) + "," + S(course) + ".0,"
+        + fix.position.longitude.hemisphere + "," + knotsText(speedKmh) + "," + S(course) + ".0,"
         + withLeadingZeros(day, 2) + withLeadingZeros(month, 2) + withLeadingZeros(year % 100, 2) + ",,";
 }
 
-std::string gsvSentence(int v, Clock& clock, RandomSource& random)
+std::vector<std::string> gsvSentences(const std::vector<SatelliteInView>& inView)
 {
-    const int inView = 36 - 2 * v;
-    std::string out = "$GPGSV,1,1," + S(inView);
-    const int blocks = inView < 4 ? inView : 4;
-    for (int i = 0; i < blocks; ++i) {
-        float p = std::floor(random.next() * 36.0f) + 1.0f;
-        out += "," + S1(p);
-        out += "," + S1(std::floor(p / 10.0f * static_cast<float>(clock.now().minute)));
-        out += "," + S1(std::floor(p / 10.0f * static_cast<float>(clock.now().second)));
-        float r = random.next();
-        out += "," + S1(std::floor(3.0f * (r * p)));
+    const std::size_t count = inView.size();
+    const std::size_t messages = count == 0 ? 1 : (count + 3) / 4;
+    std::vector<std::string> out;
+    for (std::size_t m = 0; m < messages; ++m) {
+        std::string s = "$GPGSV," + S(static_cast<double>(messages)) + "," + S(static_cast<double>(m + 1)) + ","
+            + withLeadingZeros(static_cast<double>(count), 2);
+        for (std::size_t k = m * 4; k < count && k < m * 4 + 4; ++k) {
+            const SatelliteInView& v = inView[k];
+            s += "," + withLeadingZeros(v.prn, 2) + "," + withLeadingZeros(v.elevation, 2) + ","
+                + withLeadingZeros(v.azimuth, 3) + "," + (v.snr ? withLeadingZeros(*v.snr, 2) : "");
+        }
+        out.push_back(s);
     }
     return out;
 }
 
-std::string gsaSentence(int v, int hdopValue)
+std::string gsaSentence(int satellites, const std::vector<SatelliteInView>& inView, float hdop)
 {
-    std::string mode = v < 9 ? "3," : v == 9 ? "2," : "1,";
-    std::string hdop = hdopText(hdopValue);
-    return "$GPGSA,A," + mode + "03,02,06,12,,,,,,,,," + hdop + "," + hdop + "," + hdop;
+    const std::string mode = satellites > 3 ? "3," : satellites == 3 ? "2," : "1,";
+    std::string slots;
+    int filled = 0;
+    if (satellites >= 3) {
+        for (const auto& v : inView) {
+            if (v.used && filled < 12) {
+                slots += withLeadingZeros(v.prn, 2) + ",";
+                ++filled;
+            }
+        }
+    }
+    for (; filled < 12; ++filled)
+        slots += ",";
+    const double h = hdop;
+    const double vdop = roundHalfEven(h * 1.6 * 10) / 10;
+    const double pdop = std::sqrt(h * h + vdop * vdop);
+    return "$GPGSA,A," + mode + slots + tenths(pdop) + "," + S1(hdop) + "," + tenths(vdop);
 }
 
 } // namespace korvane::nmea

@@ -1,28 +1,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "base/clock.h"
 #include "base/random_source.h"
+#include "nmea/constellation.h"
 #include "nmea/dead_reckoning.h"
 
 // The five sentences of the simulated receiver cycle, each built from plain
-// values, without checksum. Numbers are written with StrNumber trimmed.
+// values, without checksum. Numbers are written with StrNumber trimmed unless
+// said otherwise.
 namespace korvane::nmea {
 
-// Course 1..360 from HScroll1's value h: h + 181 below 180, else h - 179.
-//   179 -> 360   180 -> 1   0 -> 181   360 -> 181
-int courseFromScrollBar(int h);
+// Fix quality of the GGA for the satellites in use: "2" (D-GPS) for 11 and
+// 12, "1" for 3 to 10, "0" (no fix) for 0 to 2.
+std::string fixQuality(int satellites);
 
-// Fix quality of the GGA for VScroll2's value v: "2" (D-GPS) for 0 and 1,
-// "1" for 2 to 9, "0" (no fix) for 10 to 12.
-std::string fixQuality(int v);
+// Speed in knots with one decimal, rounded half to even: 100 km/h -> "54.0",
+// 30 -> "16.2", 0 -> "0.0".
+std::string knotsText(int speedKmh);
 
-// $GPVTG,360.0,T,,M,16,N,30,K
-// Course and speed (km/h); knots = floor(speed / 1.852).
+// $GPVTG,360.0,T,,M,16.2,N,30,K
+// Course (whole degrees) and speed (whole km/h).
 std::string vtgSentence(int course, int speedKmh);
 
-// What the GGA just built says, for the RMC that repeats it.
+// What the GGA just built says, for the sentences after it in the cycle.
 struct GgaFix {
     std::string time; // "hhmmss"
     Position position;
@@ -31,26 +33,29 @@ struct GgaFix {
 
 // $GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,
 // $GPGGA,123519,5352.082,N,01043.120,E,2,11,.5,0,M,3.0,M,7,2
-// v = VScroll2, hdopValue = HScroll2, altitudeValue = VScroll3. For quality
-// "2" one random number is drawn for the age of differential data; the
-// station number is floor(speed / 12).
-std::string ggaSentence(const GgaFix& fix, int v, int hdopValue, int altitudeValue, int speedKmh, RandomSource& random);
+// HDOP in single precision (".5"), altitude in whole metres. For quality "2"
+// one random number is drawn for the age of differential data; the station
+// number is floor(speed / 12).
+std::string ggaSentence(
+    const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random);
 
-// $GPRMC,123519,A,5352.082,N,01043.120,E,16,360.0,101004,,
+// $GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,,
 // Repeats the GGA's time and position; status "V" when its quality is "0",
-// else "A"; date ddmmyy (UTC); magnetic variation and its letter empty.
+// else "A"; knots as in the VTG; date ddmmyy; magnetic variation empty.
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year);
 
-// $GPGSV,1,1,34,1,3,2,1,36,126,90,10,19,66,51,14,28,98,81,75
-// Satellites in view 36 - 2v, then four made-up satellites, each: number p
-// (random), elevation floor(p / 10 x minute), azimuth floor(p / 10 x second)
-// (the clock read anew for each), signal floor(3 x r x p) (random). Single
-// precision throughout, as the satellite numbers have always been.
-std::string gsvSentence(int v, Clock& clock, RandomSource& random);
+// $GPGSV,2,1,08,07,79,048,55,30,61,204,49,...
+// The satellites in view, four to a message, as many messages as needed
+// ("n of m"); every message carries the count in view. Numbers are written
+// with leading zeros (PRN and elevation two digits, azimuth three, signal
+// two); an untracked satellite's signal field is empty.
+std::vector<std::string> gsvSentences(const std::vector<SatelliteInView>& inView);
 
-// $GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5
-// Mode "3," below v = 9, "2," at 9, "1," (no fix) from 10; the HDOP value in
-// all three DOP fields.
-std::string gsaSentence(int v, int hdopValue);
+// $GPGSA,A,3,07,30,05,13,,,,,,,,,.9,.5,.8
+// Mode "3," for 4 or more satellites, "2," for 3, "1," (no fix) for 2 or
+// fewer. The used satellites of `inView` in the twelve slots (none without a
+// fix), then PDOP, HDOP and VDOP: VDOP = 1.6 x HDOP and PDOP the square root
+// of HDOP² + VDOP², both to one decimal.
+std::string gsaSentence(int satellites, const std::vector<SatelliteInView>& inView, float hdop);
 
 } // namespace korvane::nmea

@@ -1,20 +1,21 @@
 #include "state/port_pair.h"
 
 #include "base/text_rules.h"
+#include "state/control_scales.h"
 #include "state/window_state.h"
 
 namespace korvane {
 
 void portPairTextChanged(WindowState& state)
 {
-    auto value = text::roundHalfEven16(16 - text::leadingNumber(state.text4.get()));
+    auto value = text::roundHalfEven16(scales::barFromPort(text::leadingNumber(state.text4.get())));
     if (value)
         state.vScroll4.set(*value); // out of range: the bar keeps its place
 }
 
 void portPairScrollChanged(WindowState& state)
 {
-    state.text4.set(text::strNumberTrimmed(16 - state.vScroll4.value()));
+    state.text4.set(text::strNumberTrimmed(scales::portFromBar(state.vScroll4.value())));
 }
 
 std::optional<int> portNumberFromEntry(std::string_view entry)

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gpsd gpsd-clients socat
+  gpsd gpsd-clients socat python3-nmea2
   xvfb xauth
 )
 

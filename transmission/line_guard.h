@@ -23,8 +23,9 @@ constexpr bool lineCanTakeSentence(std::size_t pendingBytes)
 // A simulated cycle goes out whole or not at all: a consumer gets every
 // sentence of the cycles it gets, not cycles without their last sentences.
 // It starts only while the port holds at most this many bytes, so that its
-// last sentence, about 280 bytes later, still reaches a consumer at 4800 baud
-// (480 bytes a second) within about a second.
+// last sentence, 280 to 460 bytes later (the GSV takes one to three
+// messages), still reaches a consumer at 4800 baud (480 bytes a second)
+// within about a second and a half.
 inline constexpr std::size_t cycleBacklogLimit = 200;
 
 constexpr bool lineCanTakeCycle(std::size_t pendingBytes)

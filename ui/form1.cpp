@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <utility>
 
+#include "nmea/position_entry.h"
 #include "platform/settings_store.h"
 #include "settings/settings_file.h"
 #include "state/port_pair.h"
@@ -77,6 +78,15 @@ void setTextQuietly(QLineEdit* field, const std::string& text)
     // unless the user is typing there.
     if (!field->hasFocus())
         field->setCursorPosition(0);
+}
+
+// A position entry the cycle cannot read shows in red, as the port field
+// does; the cycle then goes on from the last position it sent.
+void markPositionEntry(QLineEdit* field, bool readable, const QColor& normal)
+{
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Text, readable ? normal : QColor(0xFF, 0, 0));
+    field->setPalette(colours);
 }
 
 } // namespace
@@ -238,9 +248,13 @@ void Form1::mirror(Control changed)
         break;
     case Control::Text2:
         setTextQuietly(c.text2, state_.text2);
+        markPositionEntry(
+            c.text2, nmea::readableLatitude(state_.text2.get()).has_value(), palette().color(QPalette::Text));
         return;
     case Control::Text3:
         setTextQuietly(c.text3, state_.text3);
+        markPositionEntry(
+            c.text3, nmea::readableLongitude(state_.text3.get()).has_value(), palette().color(QPalette::Text));
         return;
     case Control::Text4:
         setTextQuietly(c.text4, state_.text4);

@@ -1,11 +1,13 @@
-// Simulated cycles from any window state and any text in the position fields,
-// each sentence sent as the transmission does (checksum, then evaluation):
-// what goes on the line is always a clean sentence, and the evaluation always
-// leaves position fields the next cycle can read.
+// Simulated cycles from any window state, clock and text in the position
+// fields, each sentence sent as the transmission does (checksum, then
+// evaluation): what goes on the line is always a clean sentence, the
+// satellites of GGA, GSV and GSA agree, and the evaluation always leaves
+// position fields the next cycle can read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "base/checksum.h"
 #include "fuzz/nmea/fuzzed_scroll_bars.h"
 #include "nmea/auswerten.h"
-#include "nmea/dead_reckoning.h"
+#include "nmea/position_entry.h"
 #include "nmea/simulated_cycle.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
@@ -63,6 +65,49 @@ void checkLine(const std::string& line, std::string_view type)
     }
 }
 
+int number(std::string_view field)
+{
+    return field.empty() ? -1 : std::atoi(std::string(field).c_str());
+}
+
+// What GGA, GSV and GSA of one cycle say about the satellites.
+struct Satellites {
+    int used = -1; // the GGA's count
+    bool fix = false;
+    int announced = -1; // the GSV's count in view
+    std::set<int> inView;
+    std::set<int> listed; // the GSA's
+};
+
+void collect(const std::string& line, std::string_view type, Satellites& s)
+{
+    const auto f = fieldsOf(std::string_view(line).substr(0, line.rfind('*')));
+    if (type == "GGA") {
+        s.used = number(f.at(7));
+        s.fix = f.at(6) != "0";
+    } else if (type == "GSV") {
+        s.announced = number(f.at(3));
+        require((f.size() - 4) % 4 == 0, "whole satellite blocks", line);
+        for (std::size_t b = 4; b + 3 < f.size(); b += 4) {
+            const int prn = number(f[b]);
+            require(prn >= 1 && prn <= 32 && s.inView.insert(prn).second, "distinct satellites 1 to 32", line);
+            require(number(f[b + 1]) >= 0 && number(f[b + 1]) <= 90, "elevation 0 to 90", line);
+            require(number(f[b + 2]) >= 0 && number(f[b + 2]) <= 359, "azimuth 0 to 359", line);
+            require(f[b + 3].empty() || (number(f[b + 3]) >= 0 && number(f[b + 3]) <= 99), "signal 0 to 99", line);
+        }
+    } else if (type == "GSA") {
+        for (std::size_t slot = 3; slot < 15; ++slot)
+            if (!f.at(slot).empty())
+                require(s.inView.count(number(f[slot])) && s.listed.insert(number(f[slot])).second,
+                    "the GSA lists distinct satellites in view", line);
+        require(static_cast<int>(s.listed.size()) == (s.fix ? s.used : 0), "the GSA lists the GGA's count", line);
+        require(std::atof(std::string(f.at(15)).c_str()) >= std::atof(std::string(f.at(16)).c_str()),
+            "PDOP is at least HDOP", line);
+        require(s.announced == static_cast<int>(s.inView.size()) && s.announced >= s.used,
+            "the count in view is what the GSV lists, and at least the GGA's", line);
+    }
+}
+
 } // namespace
 
 // Bytes 0-5: VScroll2, HScroll2, VScroll3, HScroll1 (two bytes), VScroll1;
@@ -93,19 +138,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.text2.set(std::string(fields.substr(0, newline)));
     state.text3.set(newline == std::string_view::npos ? std::string() : std::string(fields.substr(newline + 1)));
 
-    static constexpr std::string_view order[] = { "VTG", "GGA", "RMC", "GSV", "GSA" };
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        std::size_t sent = 0;
+        std::vector<std::string> sent;
+        Satellites satellites;
         korvane::nmea::simulatedCycle(state, clock, random, [&] {
             state.currentSentence = korvane::text::withChecksum(state.currentSentence);
-            require(sent < 5, "five sentences a cycle", state.currentSentence);
-            checkLine(state.currentSentence, order[sent++]);
+            sent.push_back(state.currentSentence);
             korvane::nmea::auswerten(state);
         });
-        require(sent == 5, "five sentences a cycle", state.currentSentence);
-        require(korvane::nmea::readableLatitude(state.text2.get()), "the next cycle can read Text2", state.text2.get());
-        require(
-            korvane::nmea::readableLongitude(state.text3.get()), "the next cycle can read Text3", state.text3.get());
+        // VTG, GGA, RMC, one to three GSV messages, GSA.
+        require(sent.size() >= 5 && sent.size() <= 7, "five to seven sentences a cycle", state.currentSentence);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const std::string_view type = i < 3 ? std::string_view("VTGGGARMC").substr(i * 3, 3)
+                : i + 1 < sent.size()           ? std::string_view("GSV")
+                                                : std::string_view("GSA");
+            checkLine(sent[i], type);
+            collect(sent[i], type, satellites);
+        }
+        require(korvane::nmea::readableLatitude(state.text2.get()).has_value(), "the next cycle can read Text2",
+            state.text2.get());
+        require(korvane::nmea::readableLongitude(state.text3.get()).has_value(), "the next cycle can read Text3",
+            state.text3.get());
     }
     return 0;
 }

@@ -72,6 +72,14 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         { { "--lat", "E5352.082" }, "--lat" },
         { { "--lon", "N01043.120" }, "--lon" },
         { { "--lon", "E" }, "--lon" },
+        // What the cycle could not read is refused, not ignored later.
+        { { "--lat", "N53,52" }, "--lat" },
+        { { "--lat", "N48 07.038" }, "--lat" },
+        { { "--lat", "N4807.038x" }, "--lat" },
+        { { "--lat", "N" }, "--lat" },
+        { { "--lat", "" }, "--lat" },
+        { { "--lon", "E010,43" }, "--lon" },
+        { { "--lon=W0.5.1" }, "--lon" },
         { { "--count", "0" }, "--count" },
         { { "--speed" }, "--speed" },
         { { "--bogus" }, "--bogus" },
@@ -101,6 +109,18 @@ TEST(Options, IntervalTakesEveryValueTheWindowKeeps)
     }
 }
 
+TEST(Options, PositionsAreTakenAsTheCycleReadsThem)
+{
+    const std::pair<const char*, const char*> latitudes[] = {
+        { "N4807.038 ", "N4807.038" },
+        { " s3352.5", "S3352.5" },
+        { "N5352.082", "N5352.082" },
+    };
+    for (const auto& [typed, taken] : latitudes)
+        EXPECT_EQ(parsed({ "--lat", typed }).latitude, taken) << '"' << typed << '"';
+    EXPECT_EQ(parsed({ "--lon= w01131.000" }).longitude, "W01131.000");
+}
+
 TEST(ApplyOptions, SetsTheControlsTheWindowWould)
 {
     korvane::WindowState state;
@@ -119,17 +139,6 @@ TEST(ApplyOptions, SetsTheControlsTheWindowWould)
     EXPECT_EQ(state.vScroll3.value(), -200);
     EXPECT_TRUE(state.nmeaFilePath.empty());
     EXPECT_TRUE(state.simulationScrollBarsEnabled);
-}
-
-TEST(ApplyOptions, CourseMapsBackToTheScrollBar)
-{
-    // The bar means value + 181 below 180 and value - 179 from 180 on.
-    for (int course = 1; course <= 360; ++course) {
-        int h = courseToHScroll1(course);
-        ASSERT_GE(h, 0);
-        ASSERT_LE(h, 360);
-        EXPECT_EQ(h < 180 ? h + 181 : h - 179, course) << course;
-    }
 }
 
 TEST(ApplyOptions, AFileIsChosenAsWithTheButton)

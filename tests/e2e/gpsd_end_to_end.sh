@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Korvane sends to a virtual serial port, gpsd reads it, and gpspipe -w must
-# show the position, speed, course, UTC time and fix mode that were set.
+# show the position, speed, course, UTC time, fix mode and satellites that
+# were set; gpsd (at debug level 4) must warn about no GSV or GSA.
 # Usage: gpsd_end_to_end.sh KORVANE GPSD GPSPIPE FIXTURES_DIR
 set -u
 korvane=$1 gpsd=$2 gpspipe=$3 fixtures=$4
@@ -35,7 +36,7 @@ scenario() {  # name reports korvane-options...
     echo "FAIL $name: Korvane made no virtual port: $(cat "$work/korvane.err")"
     failures=$((failures + 1)); kill "$korvane_pid" 2>/dev/null; korvane_pid=""; return
   fi
-  "$gpsd" -N -n -b -S "$port" -F "$work/gpsd.sock" "$work/gps0" 2>"$work/gpsd.err" &
+  "$gpsd" -N -n -b -D 4 -S "$port" -F "$work/gpsd.sock" "$work/gps0" 2>"$work/gpsd.err" &
   gpsd_pid=$!
   for _ in $(seq 100); do listening && break; sleep 0.1; done
   timeout 30 "$gpspipe" -w -n "$reports" "localhost:$port" >"$work/reports.json" 2>/dev/null
@@ -46,7 +47,7 @@ scenario() {  # name reports korvane-options...
   if [ "$status" -ne 0 ]; then
     echo "FAIL $name: Korvane ended with status $status after SIGTERM"; failures=$((failures + 1))
   fi
-  if python3 "$here/check_gpsd_reports.py" "$name" "$work/reports.json"; then
+  if python3 "$here/check_gpsd_reports.py" "$name" "$work/reports.json" "$work/gpsd.err"; then
     echo "ok   $name"
   else
     failures=$((failures + 1)); echo "--- $name reports:"; head -c 3000 "$work/reports.json"; echo
@@ -55,6 +56,9 @@ scenario() {  # name reports korvane-options...
 
 # A receiver with a 3D fix heading east at 36 km/h near Hamburg.
 scenario fix 30 --interval 200 --lat N5352.082 --lon E01043.120 --course 90 --speed 36 --satellites 6 --altitude 120
+# Twelve satellites (D-GPS, three GSV messages) heading south-west in the
+# southern hemisphere.
+scenario many 30 --interval 500 --lat S3352.500 --lon W07012.250 --course 225 --speed 100 --satellites 12
 # Two satellites: no fix, on every single report.
 scenario nofix 20 --interval 200 --satellites 2
 # A recorded log from the western hemisphere, played back.

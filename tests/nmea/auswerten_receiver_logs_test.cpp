@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "nmea/auswerten.h"
 #include "state/window_state.h"
+#include "tests/support/lines.h"
 
 // Recorded logs of real receivers, played back line by line as the playback
 // step does: every line is evaluated in order on one window state.
@@ -22,14 +24,8 @@ const std::filesystem::path logFolder = KORVANE_FIXTURES;
 std::vector<std::string> readLines(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return korvane::testing::splitLines(content, korvane::testing::LineEnds::LfWithOptionalCr);
 }
 
 std::string shownIn(const WindowState& s, Control control)

@@ -26,15 +26,15 @@ std::string moved(const MoveCase& c)
     return joined(to.latitude) + " " + joined(to.longitude);
 }
 
-TEST(DeadReckoning, KeepsEveryExampleOfPart12OnNorthEastPositions)
+TEST(DeadReckoning, MovesNorthEastPositionsOnTheCourseItself)
 {
     const MoveCase cases[] = {
-        { "north: the eastward drift of sin 1 degree is cut off", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864",
-            "E01043.120" },
-        { "east", "N5352.082", "E01043.120", 30, 1, 90, "N5352.0820", "E01043.127" },
+        { "north", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864", "E01043.120" },
+        { "east: the latitude passes through 15 digits and is cut", "N5352.082", "E01043.120", 30, 1, 90, "N5352.0819",
+            "E01043.127" },
         { "speed 0 still rewrites; 15 digits, cut not rounded", "N5352.082", "E01043.120", 0, 1, 90, "N5352.0819",
             "E01043.120" },
-        { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2920", "E00959.925" },
+        { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2917", "E00959.989" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(moved(c), std::string(c.newLatitude) + " " + c.newLongitude) << c.why;
@@ -46,26 +46,28 @@ TEST(DeadReckoning, RespectsTheHemisphereLetters)
     const MoveCase cases[] = {
         { "speed 0 in the south-west keeps the letters", "S5352.082", "W01043.120", 0, 1, 90, "S5352.0819",
             "W01043.120" },
-        { "north lowers an S latitude (and drifts east: lowers W)", "S5352.082", "W01043.120", 30, 1, 360, "S5352.0775",
-            "W01043.119" },
+        { "north lowers an S latitude", "S5352.082", "W01043.120", 30, 1, 360, "S5352.0775", "W01043.120" },
         { "east lowers a W longitude", "S5352.082", "W01043.120", 30, 1, 90, "S5352.0819", "W01043.112" },
-        { "south raises an S latitude", "S5352.082", "E01043.120", 30, 1, 180, "S5352.0864", "E01043.119" },
+        { "south raises an S latitude", "S5352.082", "E01043.120", 30, 1, 180, "S5352.0864", "E01043.120" },
         { "west raises a W longitude", "N5352.082", "W01043.120", 30, 1, 270, "N5352.0819", "W01043.127" },
-        { "S latitude below 1 degree moving north", "S0030.000", "E01043.120", 250, 59, 360, "S0027.7920",
-            "E01043.158" },
-        { "equator crossed northwards: S becomes N, from 0", "S0000.060", "E01043.120", 250, 59, 360, "N0002.1479",
-            "E01043.158" },
-        { "equator crossed southwards: N becomes S", "N0000.060", "E01043.120", 250, 59, 180, "S0002.1479",
-            "E01043.081" },
-        { "W longitude moving east", "N5352.082", "W00010.000", 250, 59, 90, "N5352.1205", "W00006.255" },
-        { "prime meridian crossed eastwards: W becomes E", "N5352.082", "W00000.060", 250, 59, 90, "N5352.1205",
-            "E00003.684" },
-        { "prime meridian crossed westwards: E becomes W", "N5352.082", "E00000.060", 250, 59, 270, "N5352.0434",
-            "W00003.684" },
-        { "east over 180 wraps to W", "N0000.000", "E17959.990", 250, 59, 90, "N0000.0385", "W17957.802" },
-        { "west over 180 wraps to E", "N0000.000", "W17959.990", 250, 59, 270, "S0000.0385", "E17957.802" },
-        { "the latitude stops at 90 north", "N8959.990", "E01043.120", 250, 59, 360, "N9000", "W12828.057" },
-        { "the latitude stops at 90 south", "S8959.990", "E01043.120", 250, 59, 180, "S9000", "E14954.297" },
+        { "S latitude below 1 degree moving north", "S0030.000", "E01043.120", 250, 59, 360, "S0027.7917",
+            "E01043.120" },
+        { "equator crossed northwards: S becomes N, from 0", "S0000.060", "E01043.120", 250, 59, 360, "N0002.1482",
+            "E01043.120" },
+        { "equator crossed southwards: N becomes S", "N0000.060", "E01043.120", 250, 59, 180, "S0002.1482",
+            "E01043.120" },
+        { "W longitude moving east", "N5352.082", "W00010.000", 250, 59, 90, "N5352.0819", "W00006.254" },
+        { "prime meridian crossed eastwards: W becomes E", "N5352.082", "W00000.060", 250, 59, 90, "N5352.0819",
+            "E00003.685" },
+        { "prime meridian crossed westwards: E becomes W", "N5352.082", "E00000.060", 250, 59, 270, "N5352.0819",
+            "W00003.685" },
+        { "east over 180 wraps to W", "N0000.000", "E17959.990", 250, 59, 90, "N0000", "W17957.801" },
+        { "west over 180 wraps to E; due west keeps the latitude", "N0000.000", "W17959.990", 250, 59, 270, "N0000",
+            "E17957.801" },
+        { "the latitude stops at 90 north, the longitude stays", "N8959.990", "E01043.120", 250, 59, 360, "N9000",
+            "E01043.120" },
+        { "the latitude stops at 90 south, the longitude stays", "S8959.990", "E01043.120", 250, 59, 180, "S9000",
+            "E01043.120" },
         { "at the pole the longitude stays", "N9000", "E01043.120", 250, 59, 360, "N9000", "E01043.120" },
         { "landing on 0 keeps the letter", "S0000.000", "W00000.000", 0, 1, 360, "S0000", "W00000" },
     };
@@ -115,40 +117,6 @@ TEST(DeadReckoning, CountsWholeSecondsWithinOneMinute)
     };
     for (const auto& c : cases)
         EXPECT_EQ(elapsedSeconds(c.stamp, c.second), c.elapsed) << c.stamp << " at second " << c.second;
-}
-
-TEST(DeadReckoning, TellsReadablePositionFields)
-{
-    const std::pair<const char*, bool> latitudes[] = {
-        { "N5352.082", true },
-        { "S0000", true },
-        { "N5", true },
-        { "N.5", true },
-        { "", false },
-        { "N", false },
-        { "X5352.082", false },
-        { "E5352.082", false },
-        { "n5352.082", false },
-        { "N.", false },
-        { "Nabc", false },
-        { "N53,52", false },
-        { "N5352.082 ", false },
-        { " N5352.082", false },
-        { "N53.52.0", false },
-        { "N-5352", false },
-    };
-    for (const auto& [text, readable] : latitudes)
-        EXPECT_EQ(readableLatitude(text), readable) << '"' << text << '"';
-
-    const std::pair<const char*, bool> longitudes[] = {
-        { "E01043.120", true },
-        { "W17959.990", true },
-        { "N01043.120", false },
-        { "E", false },
-        { "E01043*12", false },
-    };
-    for (const auto& [text, readable] : longitudes)
-        EXPECT_EQ(readableLongitude(text), readable) << '"' << text << '"';
 }
 
 } // namespace

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "base/checksum.h"
-#include "nmea/auswerten.h"
-#include "nmea/simulated_cycle.h"
 #include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_dialog.h"
+#include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_random_source.h"
+#include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_text_files.h"
+#include "platform/fake/fake_timer.h"
 #include "state/window_state.h"
+#include "tests/support/lines.h"
+#include "transmission/transmission.h"
 
-// Several simulated cycles, sent as the transmission sends them (checksum,
-// CR LF, evaluation), against a committed transcript. A change in the output
+// Several simulated cycles, sent by the transmission over a fake port (so with
+// checksum, CR LF and evaluation), against a committed transcript. A change in the output
 // format fails here. To accept an intended change, see tests/nmea/data/README.md.
 using namespace korvane;
 
@@ -33,16 +37,17 @@ struct Step {
 std::string transcriptOfCycles()
 {
     WindowState state;
-    state.simulating = true; // as the transmission sets it for a simulation
+    platform::FakeSerialPort port;
+    platform::FakeTimer timer;
     platform::FakeClock clock;
     platform::ScriptedRandomSource random(
         { 0.137f, 0.5f, 0.872f, 0.031f, 0.999f, 0.64f, 0.25f, 0.418f, 0.77f, 0.003f, 0.55f });
-    std::string transcript;
-    auto send = [&] {
-        state.currentSentence = text::withChecksum(state.currentSentence);
-        transcript += text::framed(state.currentSentence);
-        nmea::auswerten(state);
-    };
+    platform::FakeTextFiles files;
+    platform::FakeMessageBox messages;
+    platform::FakeFileDialog dialog;
+    Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
+                                  return "/dev/ttyS" + std::to_string(n - 1);
+                              } } };
 
     const std::vector<Step> steps = {
         // 1: the initial window state; the first GGA is not moved.
@@ -92,28 +97,16 @@ std::string transcriptOfCycles()
                 s.vScroll3.set(-200);
             } },
     };
+    tx.send();
     for (const auto& step : steps) {
         clock.set(step.clock);
         step.user(state);
-        nmea::simulatedCycle(state, clock, random, send);
+        port.drain(); // the line has taken the previous cycle
+        if (!timer.fire())
+            ADD_FAILURE() << "the transmission did not wait for the next cycle";
     }
-    return transcript;
-}
-
-std::vector<std::string> crlfLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "  <- no CR LF at the end");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+    tx.stop();
+    return port.written;
 }
 
 TEST(GoldenCycles, SevenCyclesReproduceTheCommittedTranscript)
@@ -136,8 +129,8 @@ TEST(GoldenCycles, SevenCyclesReproduceTheCommittedTranscript)
     if (actual == expected)
         return;
 
-    const auto want = crlfLines(expected);
-    const auto got = crlfLines(actual);
+    const auto want = korvane::testing::splitLines(expected, korvane::testing::LineEnds::CrLf);
+    const auto got = korvane::testing::splitLines(actual, korvane::testing::LineEnds::CrLf);
     for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
         const std::string w = i < want.size() ? want[i] : "(no line)";
         const std::string g = i < got.size() ? got[i] : "(no line)";

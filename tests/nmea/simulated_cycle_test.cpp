@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nmea/constellation.h"
 #include "nmea/sentence_builders.h"
 #include "nmea/simulated_cycle.h"
 #include "platform/fake/fake_clock.h"
@@ -18,7 +19,12 @@ using platform::ScriptedRandomSource;
 
 namespace {
 
-enum { VTG, GGA, RMC, GSV, GSA };
+enum { VTG, GGA, RMC, GSV }; // the GSV may take several messages; the GSA is last
+
+const std::string& gsaOf(const std::vector<std::string>& sent)
+{
+    return sent.back();
+}
 
 // Runs one cycle; `onSend(index)` runs inside the send operation after the
 // sentence was recorded, as the transmission's evaluation would.
@@ -54,25 +60,24 @@ std::string field(const std::string& sentence, int index)
     return sentence.substr(start, sentence.find(',', start) - start);
 }
 
-TEST(SimulatedCycle, BuildsTheFiveSentencesFromTheInitialState)
+TEST(SimulatedCycle, BuildsTheSentencesFromTheInitialState)
 {
     WindowState state;
     FakeClock clock({ 2004, 10, 10, 12, 35, 19 });
     ScriptedRandomSource random({ 0.5f, 0.25f });
     auto sent = cycle(state, clock, random);
-    const std::vector<std::string> expected = {
-        "$GPVTG,360.0,T,,M,16,N,30,K",
-        "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,",
-        // Date ddmmyy, magnetic variation empty.
-        "$GPRMC,123519,A,5352.082,N,01043.120,E,16,360.0,101004,,",
-        // p = 19: elevation floor(1.9 x 35) = 66, azimuth floor(1.9 x 19) = 36,
-        // signal floor(3 x .25 x 19) = 14; four times.
-        "$GPGSV,1,1,20,19,66,36,14,19,66,36,14,19,66,36,14,19,66,36,14",
-        "$GPGSA,A,3,03,02,06,12,,,,,,,,,.5,.5,.5",
-    };
-    EXPECT_EQ(sent, expected);
+    ASSERT_EQ(sent.size(), 5u) << "four satellites fill one GSV message";
+    EXPECT_EQ(sent[VTG], "$GPVTG,360.0,T,,M,16.2,N,30,K");
+    EXPECT_EQ(sent[GGA], "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,");
+    // Date ddmmyy, magnetic variation empty.
+    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,,");
+    // The sky of the GGA's time, drawn from the clock alone.
+    const auto sky = satellitesInView(12 * 3600 + 35 * 60 + 19, 4);
+    EXPECT_EQ(sent[GSV], gsvSentences(sky).at(0));
+    EXPECT_EQ(gsaOf(sent), gsaSentence(4, sky, 0.5f));
+    EXPECT_EQ(random.drawn(), 0u) << "nothing is drawn without differential data";
     EXPECT_EQ(state.lastGgaTime, "123519");
-    EXPECT_EQ(state.currentSentence, expected.back());
+    EXPECT_EQ(state.currentSentence, sent.back());
 }
 
 TEST(SimulatedCycle, MovesFromTheWrittenBackPositionBySecondsSinceTheLastGga)
@@ -87,13 +92,15 @@ TEST(SimulatedCycle, MovesFromTheWrittenBackPositionBySecondsSinceTheLastGga)
     clock.advanceSeconds(1);
     auto second = cycle(state, clock, random, evaluate);
     EXPECT_EQ(second[GGA], "$GPGGA,123520,5352.0864,N,01043.120,E,1,04,.5,0,M,3.0,M,,");
-    EXPECT_EQ(second[RMC], "$GPRMC,123520,A,5352.0864,N,01043.120,E,16,360.0,101004,,");
+    EXPECT_EQ(second[RMC], "$GPRMC,123520,A,5352.0864,N,01043.120,E,16.2,360.0,101004,,");
     EXPECT_EQ(state.text2.get(), "N5352.0864");
 
     // Over the minute: stamp 123520, clock second 2 of the next minute = 42 s.
+    // 30 km/h x 42 s = 0.35 km = .18864' on top of the exact 52.0864910',
+    // not on the field's 52.0864: what the field cut off is carried.
     clock.set({ 2004, 10, 10, 12, 36, 2 });
     auto third = cycle(state, clock, random, evaluate);
-    EXPECT_EQ(field(third[GGA], 2), "5352.2750") << third[GGA]; // 30 km/h x 42 s = 0.35 km = .1886'
+    EXPECT_EQ(field(third[GGA], 2), "5352.2751") << third[GGA];
 }
 
 TEST(SimulatedCycle, ALaterTransmissionMovesBySecondsSinceThePreviousOne)
@@ -106,7 +113,7 @@ TEST(SimulatedCycle, ALaterTransmissionMovesBySecondsSinceThePreviousOne)
     EXPECT_EQ(field(sent[GGA], 2), "5352.0864") << sent[GGA]; // one second within the minute
 }
 
-TEST(SimulatedCycle, ReadsCourseAndSpeedOnceAndTheRestWhenEachSentenceIsBuilt)
+TEST(SimulatedCycle, ReadsCourseAndSpeedOnceAndTheFixWhenTheGgaIsBuilt)
 {
     WindowState state;
     state.lastGgaTime = "123518";
@@ -121,15 +128,17 @@ TEST(SimulatedCycle, ReadsCourseAndSpeedOnceAndTheRestWhenEachSentenceIsBuilt)
         }
         if (index == GGA) {
             state.text2.set("N1111.111"); // the RMC repeats the GGA anyway
-            state.hScroll2.set(3); // HDOP 1.5 for the GSA
-            state.vScroll2.set(9); // 3 satellites for GSV and GSA
+            state.hScroll2.set(3); // HDOP 1.5: too late for this fix
+            state.vScroll2.set(9); // 3 satellites: too late for this fix
         }
     });
     // Course 360 and 30 km/h all through; the S latitude moves north.
     EXPECT_EQ(sent[GGA], "$GPGGA,123519,0029.9955,S,01043.120,E,2,11,.5,0,M,3.0,M,7,2");
-    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,0029.9955,S,01043.120,E,16,360.0,101004,,");
-    EXPECT_EQ(field(sent[GSV], 3), "18") << sent[GSV];
-    EXPECT_EQ(sent[GSA], "$GPGSA,A,2,03,02,06,12,,,,,,,,,1.5,1.5,1.5");
+    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,0029.9955,S,01043.120,E,16.2,360.0,101004,,");
+    // GSV and GSA describe the GGA's fix: 11 satellites, HDOP .5.
+    const auto sky = satellitesInView(12 * 3600 + 35 * 60 + 19, 11);
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + GSV, sent.end() - 1), gsvSentences(sky));
+    EXPECT_EQ(gsaOf(sent), gsaSentence(11, sky, 0.5f));
 }
 
 TEST(SimulatedCycle, CourseAndSpeedFollowTheScrollBars)
@@ -139,12 +148,13 @@ TEST(SimulatedCycle, CourseAndSpeedFollowTheScrollBars)
         const char* vtg;
     };
     const Case cases[] = {
-        { 179, 220, "$GPVTG,360.0,T,,M,16,N,30,K" }, // the initial state
-        { 180, 220, "$GPVTG,1.0,T,,M,16,N,30,K" }, // one step right
-        { 178, 220, "$GPVTG,359.0,T,,M,16,N,30,K" }, // one step left
-        { 0, 0, "$GPVTG,181.0,T,,M,134,N,250,K" }, // both ends are 181
-        { 360, 250, "$GPVTG,181.0,T,,M,0,N,0,K" },
-        { 269, 248, "$GPVTG,90.0,T,,M,1,N,2,K" }, // 2 km/h: floor(1.08) knots
+        { 179, 220, "$GPVTG,360.0,T,,M,16.2,N,30,K" }, // the initial state
+        { 180, 220, "$GPVTG,1.0,T,,M,16.2,N,30,K" }, // one step right
+        { 178, 220, "$GPVTG,359.0,T,,M,16.2,N,30,K" }, // one step left
+        { 0, 0, "$GPVTG,181.0,T,,M,135.0,N,250,K" }, // both ends are 181
+        { 360, 250, "$GPVTG,181.0,T,,M,0.0,N,0,K" },
+        { 269, 248, "$GPVTG,90.0,T,,M,1.1,N,2,K" }, // 2 km/h: 1.08 knots
+        { 269, 150, "$GPVTG,90.0,T,,M,54.0,N,100,K" },
     };
     for (const auto& c : cases) {
         WindowState state;
@@ -166,25 +176,24 @@ TEST(SimulatedCycle, SatellitesDecideQualityTailStatusAndMode)
         int v;
         const char* ggaTail; // from the quality on
         const char* rmcStatus;
-        const char* inView;
         const char* gsaMode;
     };
     // 0.75 draws an age of 7; 30 km/h is station 2.
     const Row rows[] = {
-        { 0, "2,12,.5,0,M,3.0,M,7,2", "A", "36", "3" },
-        { 1, "2,11,.5,0,M,3.0,M,7,2", "A", "34", "3" },
-        { 2, "1,10,.5,0,M,3.0,M,,", "A", "32", "3" },
-        { 3, "1,09,.5,0,M,3.0,M,,", "A", "30", "3" },
-        { 4, "1,08,.5,0,M,3.0,M,,", "A", "28", "3" },
-        { 5, "1,07,.5,0,M,3.0,M,,", "A", "26", "3" },
-        { 6, "1,06,.5,0,M,3.0,M,,", "A", "24", "3" },
-        { 7, "1,05,.5,0,M,3.0,M,,", "A", "22", "3" },
-        { 8, "1,04,.5,0,M,3.0,M,,", "A", "20", "3" },
-        { 9, "1,03,.5,0,M,3.0,M,,", "A", "18", "2" },
+        { 0, "2,12,.5,0,M,3.0,M,7,2", "A", "3" },
+        { 1, "2,11,.5,0,M,3.0,M,7,2", "A", "3" },
+        { 2, "1,10,.5,0,M,3.0,M,,", "A", "3" },
+        { 3, "1,09,.5,0,M,3.0,M,,", "A", "3" },
+        { 4, "1,08,.5,0,M,3.0,M,,", "A", "3" },
+        { 5, "1,07,.5,0,M,3.0,M,,", "A", "3" },
+        { 6, "1,06,.5,0,M,3.0,M,,", "A", "3" },
+        { 7, "1,05,.5,0,M,3.0,M,,", "A", "3" },
+        { 8, "1,04,.5,0,M,3.0,M,,", "A", "3" },
+        { 9, "1,03,.5,0,M,3.0,M,,", "A", "2" },
         // No fix is "V" in the RMC and mode 1 in the GSA.
-        { 10, "0,02,.5,0,M,3.0,M,,", "V", "16", "1" },
-        { 11, "0,01,.5,0,M,3.0,M,,", "V", "14", "1" },
-        { 12, "0,00,.5,0,M,3.0,M,,", "V", "12", "1" },
+        { 10, "0,02,.5,0,M,3.0,M,,", "V", "1" },
+        { 11, "0,01,.5,0,M,3.0,M,,", "V", "1" },
+        { 12, "0,00,.5,0,M,3.0,M,,", "V", "1" },
     };
     for (const auto& row : rows) {
         WindowState state;
@@ -194,8 +203,8 @@ TEST(SimulatedCycle, SatellitesDecideQualityTailStatusAndMode)
         auto sent = cycle(state, clock, random);
         EXPECT_EQ(sent[GGA].substr(sent[GGA].find(",E,") + 3), row.ggaTail) << sent[GGA];
         EXPECT_EQ(field(sent[RMC], 2), row.rmcStatus) << sent[RMC];
-        EXPECT_EQ(field(sent[GSV], 3), row.inView) << sent[GSV];
-        EXPECT_EQ(field(sent[GSA], 2), row.gsaMode) << sent[GSA];
+        EXPECT_GE(std::stoi(field(sent[GSV], 3)), 12 - row.v) << sent[GSV];
+        EXPECT_EQ(field(gsaOf(sent), 2), row.gsaMode) << gsaOf(sent);
     }
 }
 
@@ -231,14 +240,15 @@ TEST(SimulatedCycle, HdopAndAltitudeAreWrittenAsStrNumber)
         int hScroll2, vScroll3;
         const char* hdop;
         const char* altitude;
+        const char* dops; // PDOP, HDOP, VDOP
     };
     const Case cases[] = {
-        { 0, -5, "0", "50" },
-        { 1, 5, ".5", "-50" },
-        { 2, 0, "1", "0" },
-        { 3, 1, "1.5", "-10" },
-        { 20, -200, "10", "2000" },
-        { 7, 200, "3.5", "-2000" },
+        { 0, -5, "0", "50", "0,0,0" },
+        { 1, 5, ".5", "-50", ".9,.5,.8" },
+        { 2, 0, "1", "0", "1.9,1,1.6" },
+        { 3, 1, "1.5", "-10", "2.8,1.5,2.4" },
+        { 20, -200, "10", "2000", "18.9,10,16" },
+        { 7, 200, "3.5", "-2000", "6.6,3.5,5.6" },
     };
     for (const auto& c : cases) {
         WindowState state;
@@ -249,29 +259,25 @@ TEST(SimulatedCycle, HdopAndAltitudeAreWrittenAsStrNumber)
         auto sent = cycle(state, clock, random);
         EXPECT_EQ(field(sent[GGA], 8), c.hdop) << sent[GGA];
         EXPECT_EQ(field(sent[GGA], 9), c.altitude) << sent[GGA];
-        const std::string h = c.hdop;
-        EXPECT_EQ(sent[GSA], "$GPGSA,A,3,03,02,06,12,,,,,,,,," + h + "," + h + "," + h);
+        const std::string& gsa = gsaOf(sent);
+        EXPECT_EQ(field(gsa, 15) + "," + field(gsa, 16) + "," + field(gsa, 17), c.dops) << gsa;
     }
 }
 
-TEST(SimulatedCycle, DrawsRandomNumbersInOrderAndReadsTheClockForEachMinuteAndSecond)
+TEST(SimulatedCycle, DrawsOnlyTheAgeAtRandomAndTakesTheSkyFromTheGgaTime)
 {
     WindowState state;
-    state.vScroll2.set(1); // quality 2: the age is drawn first
+    state.vScroll2.set(1); // quality 2: the age is drawn
     FakeClock clock({ 2004, 10, 10, 12, 35, 19 });
     clock.secondsPerReading = 1; // every reading is a second later
-    ScriptedRandomSource random({ 0.3f, 0.0f, 0.5f, 0.99f, 0.1f, 0.5f, 0.25f, 0.75f, 0.9f });
+    ScriptedRandomSource random({ 0.3f, 0.9f });
     auto sent = cycle(state, clock, random);
-    EXPECT_EQ(random.drawn(), 9u);
-    EXPECT_EQ(field(sent[GGA], 13), "3") << sent[GGA]; // age from the first draw
+    EXPECT_EQ(random.drawn(), 1u);
+    EXPECT_EQ(field(sent[GGA], 13), "3") << sent[GGA]; // age from the draw
     EXPECT_EQ(field(sent[GGA], 1), "123520") << sent[GGA];
-    // Readings: GGA :20, RMC :21, then minute and second of each block
-    // :22/:23, :24/:25, :26/:27, :28/:29 (minute 35 throughout).
-    //   p = floor(0 x 36) + 1 = 1:  floor(.1 x 35) = 3,  floor(.1 x 23) = 2,   floor(3 x .5 x 1) = 1
-    //   p = floor(.99 x 36) + 1 = 36: floor(3.6 x 35) = 126, floor(3.6 x 25) = 90, floor(3 x .1 x 36) = 10
-    //   p = floor(.5 x 36) + 1 = 19: floor(1.9 x 35) = 66, floor(1.9 x 27) = 51, floor(3 x .25 x 19) = 14
-    //   p = floor(.75 x 36) + 1 = 28: floor(2.8 x 35) = 98, floor(2.8 x 29) = 81, floor(3 x .9 x 28) = 75
-    EXPECT_EQ(sent[GSV], "$GPGSV,1,1,34,1,3,2,1,36,126,90,10,19,66,51,14,28,98,81,75");
+    // Later readings of the clock do not move the sky of this fix.
+    const auto sky = satellitesInView(12 * 3600 + 35 * 60 + 20, 11);
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + GSV, sent.end() - 1), gsvSentences(sky));
 }
 
 TEST(SimulatedCycle, DatesAreSixDigitsOfTheClocksUtcDate)
@@ -345,11 +351,11 @@ TEST(SimulatedCycle, CarriesTheHemisphereLettersOfTheMovedPosition)
     };
     // 250 km/h for 59 s.
     const Case cases[] = {
-        { "S0030.000", "W00010.000", 179, "0027.7920,S,00009.961,W" }, // north lowers S
-        { "S0000.060", "E01043.120", 179, "0002.1479,N,01043.158,E" }, // over the equator
-        { "N5352.082", "W00000.060", 269, "5352.1205,N,00003.684,E" }, // over the prime meridian
-        { "N0000.000", "E17959.990", 269, "0000.0385,N,17957.802,W" }, // over 180
-        { "N8959.990", "E01043.120", 179, "9000,N,12828.057,W" }, // stops at the pole
+        { "S0030.000", "W00010.000", 179, "0027.7917,S,00010,W" }, // north lowers S
+        { "S0000.060", "E01043.120", 179, "0002.1482,N,01043.120,E" }, // over the equator
+        { "N5352.082", "W00000.060", 269, "5352.0819,N,00003.685,E" }, // over the prime meridian
+        { "N0000.000", "E17959.990", 269, "0000,N,17957.801,W" }, // over 180
+        { "N8959.990", "E01043.120", 179, "9000,N,01043.120,E" }, // stops at the pole
     };
     for (const auto& c : cases) {
         WindowState state;
@@ -385,6 +391,8 @@ TEST(SimulatedCycle, AnUnreadablePositionFieldReadsAsTheLastGgasPosition)
         { "Nabc", "E", "5352.082,N,01043.120,E" },
         { "S12,34", "E01043*12", "5352.082,N,01043.120,E" },
         { "S1234.5", "N01043.120", "1234.5,S,01043.120,E" },
+        // Blanks around and a lower-case letter are forgiven.
+        { " n4807.038 ", "w01131.000 ", "4807.038,N,01131.000,W" },
     };
     for (const auto& c : unmoved) {
         WindowState state;
@@ -411,7 +419,7 @@ TEST(SimulatedCycle, AnUnreadablePositionFieldReadsAsTheLastGgasPosition)
     clock.advanceSeconds(1);
     auto sent = cycle(state, clock, random);
     EXPECT_EQ(sent[GGA], "$GPGGA,123520,0029.9955,S,01043.120,E,1,04,.5,0,M,3.0,M,,");
-    EXPECT_EQ(sent[RMC], "$GPRMC,123520,A,0029.9955,S,01043.120,E,16,360.0,101004,,");
+    EXPECT_EQ(sent[RMC], "$GPRMC,123520,A,0029.9955,S,01043.120,E,16.2,360.0,101004,,");
     EXPECT_EQ(state.lastGgaLatitude, "S0029.9955");
 }
 

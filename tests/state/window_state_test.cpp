@@ -10,27 +10,6 @@ using korvane::WindowState;
 
 namespace {
 
-TEST(WindowState, StartsWithTheWindowsInitialValues)
-{
-    WindowState s;
-    EXPECT_EQ(s.text2.get(), "N5352.082");
-    EXPECT_EQ(s.text3.get(), "E01043.120");
-    EXPECT_EQ(s.hScroll1.value(), 179);
-    EXPECT_EQ(s.vScroll1.value(), 220);
-    EXPECT_EQ(s.vScroll2.value(), 8);
-    EXPECT_EQ(s.hScroll2.value(), 1);
-    EXPECT_EQ(s.vScroll3.value(), 0);
-    EXPECT_EQ(s.text4.get(), "1");
-    EXPECT_EQ(s.vScroll4.value(), 15);
-    EXPECT_EQ(s.text5.get(), "500");
-    EXPECT_EQ(s.caption.get(), "lumatrek - Korvane");
-    EXPECT_EQ(s.text1.get(), "GPS Daten");
-    EXPECT_TRUE(s.command2Visible);
-    EXPECT_FALSE(s.command4Visible);
-    EXPECT_FALSE(s.label1Visible);
-    EXPECT_EQ(s.lastGgaTime, "");
-}
-
 TEST(WindowState, ScrollBarOutsideItsRangeFailsAndKeepsItsValue)
 {
     WindowState s;

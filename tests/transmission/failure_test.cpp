@@ -101,7 +101,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
     rig.port.pending = 200;
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(typesOf(rig.linesWritten()), oneCycle);
-    EXPECT_EQ(rig.linesWritten()[0], "$GPVTG,360.0,T,,M,16,N,30,K*61");
+    EXPECT_EQ(rig.linesWritten()[0], "$GPVTG,360.0,T,,M,16.2,N,30,K*7D");
     EXPECT_FALSE(rig.state.lineOverloaded.get());
 
     rig.tx.stop();

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/transmission/transmission_rig.h"
 #include "transmission/transmission_messages.h"
@@ -181,20 +180,6 @@ TEST(LoadFile, DuringPlaybackTheOpenFilePlaysOnToItsEnd)
     EXPECT_EQ(rig.linesWritten(), std::vector<std::string> { "$GPGGA,other" });
 }
 
-// The lines of a recorded file as an independent reader sees them: split at
-// LF, a CR before it dropped, no line after a final line end.
-std::vector<std::string> linesOf(const std::string& content)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(content);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(Playback, RecordedReceiverLogsGoOutLineForLineInOrder)
 {
     const std::filesystem::path folder = KORVANE_FIXTURES;
@@ -207,7 +192,7 @@ TEST(Playback, RecordedReceiverLogsGoOutLineForLineInOrder)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto expected = linesOf(content);
+        const auto expected = splitLines(content, LineEnds::LfWithOptionalCr);
         ASSERT_GT(expected.size(), 10u);
 
         TransmissionRig rig;

@@ -33,7 +33,7 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     EXPECT_EQ(rig.port.written, "") << "nothing goes out before the first tick";
 
     ASSERT_TRUE(rig.tick());
-    const std::string firstLine = "$GPVTG,360.0,T,,M,16,N,30,K*61\r\n";
+    const std::string firstLine = "$GPVTG,360.0,T,,M,16.2,N,30,K*7D\r\n";
     EXPECT_EQ(rig.port.written.substr(0, firstLine.size()), firstLine);
     auto lines = rig.linesWritten();
     EXPECT_EQ(typesOf(lines), oneCycle);
@@ -163,8 +163,8 @@ TEST(Simulation, ScrollBarsAndPositionEditedDuringATransmissionGoIntoTheNextCycl
     rig.port.written.clear();
     rig.tick();
     auto lines = rig.linesWritten();
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("$GPVTG,360.0,T,,M,53,N,100,K*", 0), 0u) << lines[0];
+    ASSERT_EQ(lines.size(), 7u) << "ten satellites take three GSV messages";
+    EXPECT_EQ(lines[0].rfind("$GPVTG,360.0,T,,M,54.0,N,100,K*", 0), 0u) << lines[0];
     EXPECT_NE(lines[1].find(",S,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find(",1,10,"), std::string::npos) << lines[1];
 }

@@ -14,6 +14,7 @@
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "state/window_state.h"
+#include "tests/support/lines.h"
 #include "transmission/transmission.h"
 
 namespace korvane::testing {
@@ -86,21 +87,7 @@ struct TransmissionRig {
 
     // What went on the line, split after each CR LF; a trailing piece without
     // CR LF is a fault and is returned as it is, so that comparisons fail.
-    std::vector<std::string> linesWritten() const
-    {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < port.written.size()) {
-            auto end = port.written.find("\r\n", start);
-            if (end == std::string::npos) {
-                lines.push_back(port.written.substr(start) + "<no CR LF>");
-                break;
-            }
-            lines.push_back(port.written.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
-    }
+    std::vector<std::string> linesWritten() const { return splitLines(port.written, LineEnds::CrLf); }
 
     // Send shown, Stop hidden, nothing open, nothing running.
     void expectIdle() const

@@ -82,7 +82,7 @@ TEST_F(Form1PtyTest, SendTurnsIntoStopAndBackAroundATransmission)
     EXPECT_FALSE(send->isVisible());
     EXPECT_TRUE(stop->isVisible());
     ASSERT_TRUE(receiveLines(5)) << received;
-    EXPECT_EQ(received.rfind("$GPVTG,360.0,T,,M,16,N,30,K*61\r\n", 0), 0u) << received;
+    EXPECT_EQ(received.rfind("$GPVTG,360.0,T,,M,16.2,N,30,K*7D\r\n", 0), 0u) << received;
 
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_FALSE(stop->isVisible());

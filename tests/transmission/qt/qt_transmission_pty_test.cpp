@@ -66,7 +66,7 @@ TEST_F(TransmissionPtyTest, StopSendsOneMoreWholeCycleAndLosesNothingAtTheEnd)
 
     EXPECT_EQ(received, sentOnSent);
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 5);
-    EXPECT_EQ(received.substr(0, 32), "$GPVTG,360.0,T,,M,16,N,30,K*61\r\n");
+    EXPECT_EQ(received.substr(0, 34), "$GPVTG,360.0,T,,M,16.2,N,30,K*7D\r\n");
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(state.command2Visible);
     EXPECT_FALSE(state.command4Visible);

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "nmea/auswerten.h"
+#include "nmea/simulated_cycle.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_random_source.h"
+#include "state/control_scales.h"
+#include "state/window_state.h"
+#include "tests/support/sentence_fields.h"
+
+// The simulated track over many cycles, as a consumer reads it from the GGA:
+// its length must match speed x elapsed time and its bearing the course, at
+// every speed, on every course and in every hemisphere.
+using namespace korvane;
+
+namespace {
+
+const double pi = std::acos(-1.0);
+constexpr double kmPerDegree = 111.325;
+
+using korvane::testing::fieldsOf;
+
+// Signed degrees of a GGA's ddmm.mmmm / dddmm.mmm fields.
+struct Point {
+    double latitude, longitude;
+};
+Point pointOf(const std::string& gga)
+{
+    const auto f = fieldsOf(gga);
+    const double lat = std::stod(f[2].substr(0, 2)) + std::stod(f[2].substr(2)) / 60;
+    const double lon = std::stod(f[4].substr(0, 3)) + std::stod(f[4].substr(3)) / 60;
+    return { f[3] == "S" ? -lat : lat, f[5] == "W" ? -lon : lon };
+}
+
+struct Hemisphere {
+    const char* latitude;
+    const char* longitude;
+};
+
+TEST(Track, FollowsSpeedAndCourseEverywhere)
+{
+    const int speeds[] = { 1, 3, 10, 36, 250 };
+    const int courses[] = { 1, 45, 90, 180, 270, 360 };
+    const Hemisphere places[] = {
+        { "N5352.082", "E01043.120" },
+        { "N4043.000", "W07400.000" },
+        { "S3352.500", "E15112.000" },
+        { "S2254.000", "W04312.000" },
+    };
+    constexpr int cycles = 120;
+    constexpr int secondsPerCycle = 5;
+    for (const auto& place : places) {
+        for (int kmh : speeds) {
+            for (int course : courses) {
+                WindowState state;
+                state.simulating = true;
+                state.text2.set(place.latitude);
+                state.text3.set(place.longitude);
+                state.hScroll1.set(static_cast<long>(scales::barFromCourse(course)));
+                state.vScroll1.set(scales::barFromSpeedKmh(kmh));
+                platform::FakeClock clock({ 2004, 10, 10, 12, 0, 0 });
+                platform::ScriptedRandomSource random({ 0.5f });
+                std::string first, last;
+                for (int i = 0; i < cycles; ++i) {
+                    nmea::simulatedCycle(state, clock, random, [&] {
+                        if (state.currentSentence.rfind("$GPGGA", 0) == 0)
+                            (first.empty() ? first : last) = state.currentSentence;
+                        nmea::auswerten(state);
+                    });
+                    clock.advanceSeconds(secondsPerCycle);
+                }
+                const std::string run = std::string(place.latitude) + " " + place.longitude + " " + std::to_string(kmh)
+                    + " km/h course " + std::to_string(course) + ": " + first + " -> " + last;
+
+                const Point a = pointOf(first);
+                const Point b = pointOf(last);
+                const double meanLatitude = (a.latitude + b.latitude) / 2 * pi / 180;
+                const double northM = (b.latitude - a.latitude) * kmPerDegree * 1000;
+                const double eastM = (b.longitude - a.longitude) * kmPerDegree * 1000 * std::cos(meanLatitude);
+                const double travelled = std::hypot(northM, eastM);
+                const double expected = kmh / 3.6 * (cycles - 1) * secondsPerCycle;
+                // One step of each field: 0.0001' of latitude, 0.001' of longitude.
+                const double step = (0.0001 + 0.001 * std::cos(meanLatitude)) / 60 * kmPerDegree * 1000;
+                EXPECT_NEAR(travelled, expected, 0.02 * expected + step) << run;
+
+                if (travelled > 150) {
+                    double bearing = std::atan2(eastM, northM) * 180 / pi;
+                    double off = std::fmod(bearing - course + 720, 360);
+                    if (off > 180)
+                        off -= 360;
+                    EXPECT_LE(std::fabs(off), 0.5) << run << " bearing " << bearing;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
