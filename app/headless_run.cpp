@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 
 #include "app/apply_options.h"
+#include "app/network_outputs.h"
 #include "app/quit_signals.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
@@ -36,13 +38,20 @@ int runHeadless(int argc, char** argv, const Options& options)
         if (runtime)
             runtime->end(0);
     });
+    // Checked before anything is opened or sent: a bad address is a bad option.
+    NetworkOutputs outputs(options.tcp, options.udp, std::cerr);
+    if (!outputs.errors().empty()) {
+        for (const auto& error : outputs.errors())
+            std::cerr << "korvane: " << error << '\n';
+        return 2;
+    }
     auto line = openSerialLine(options);
     if (!line)
         return 1;
     ShutdownDeadline deadline(line->removeLink);
     platform::ConsoleMessageBox messages;
     NoFileDialog dialog;
-    runtime = std::make_unique<Runtime>(options, std::move(*line), messages, dialog);
+    runtime = std::make_unique<Runtime>(options, std::move(*line), outputs, messages, dialog);
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;
     readSettings(runtime->settings(), runtime->state(), unusedPlacement);

@@ -126,6 +126,20 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                     return bad("altitude", v, "metres, -2000 to 2000 in steps of 10");
                 return std::optional<std::string>();
             } },
+        { "tcp",
+            [&](const std::string& v) {
+                if (v.empty())
+                    return bad("tcp", v, "[ADDRESS:]PORT, e.g. 10110 or 127.0.0.1:10110");
+                o.tcp.push_back(v);
+                return std::optional<std::string>();
+            } },
+        { "udp",
+            [&](const std::string& v) {
+                if (v.empty())
+                    return bad("udp", v, "HOST:PORT, e.g. 127.0.0.1:10110");
+                o.udp.push_back(v);
+                return std::optional<std::string>();
+            } },
         { "count",
             [&](const std::string& v) {
                 auto n = wholeNumber(v);
@@ -211,6 +225,11 @@ and runs to its end.
   --satellites N      satellites in use 0-12
   --hdop X            HDOP 0-10 in steps of 0.5
   --altitude M        altitude -2000 to 2000 m in steps of 10
+  --tcp [ADDR:]PORT   also serve the stream over TCP to every client that
+                      connects (at most 16); the address defaults to
+                      127.0.0.1, all interfaces need an explicit 0.0.0.0
+  --udp HOST:PORT     also send every sentence as a UDP datagram to HOST
+                      (a broadcast address works too); may be repeated
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
@@ -218,11 +237,16 @@ and runs to its end.
   --version           show the version
 
 Port n is /dev/ttyS(n-1) unless Korvane.ini in the working directory holds a
-line COMn=DEVICE, e.g. COM3=/dev/ttyUSB0.
+line COMn=DEVICE, e.g. COM3=/dev/ttyUSB0. The window also serves the outputs
+named there in lines TCP=[ADDR:]PORT and UDP=HOST:PORT. Headless with --tcp
+or --udp and no --port, --device or --virtual, the stream goes to the network
+alone, for example for gpsd:
+  korvane --headless --tcp 10110 &  gpsd -N tcp://127.0.0.1:10110
 
 Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
 SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,
-the file cannot be read or the echo cannot be written, 2 for a bad option.
+the file cannot be read or the echo cannot be written, 2 for a bad option or
+a network output that cannot be opened (nothing is sent then).
 )";
 }
 

@@ -33,6 +33,13 @@ struct Options {
     bool send = false; // start a transmission at once (window mode)
     std::optional<long> count; // stop after this many cycles or lines
     bool echo = false; // print every sentence sent (headless)
+
+    std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
+    std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams
+
+    // Headless with network outputs and no serial line asked for: the stream
+    // goes to the network alone.
+    bool networkOnly() const { return headless && !port && !device && !virtualPort && (!tcp.empty() || !udp.empty()); }
 };
 
 // A message that names the offending option.

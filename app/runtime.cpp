@@ -15,11 +15,13 @@
 
 namespace korvane::app {
 
-Runtime::Runtime(const Options& options, SerialLine line, platform::MessageBox& messages, platform::FileDialog& dialog)
+Runtime::Runtime(const Options& options, SerialLine line, NetworkOutputs& outputs, platform::MessageBox& messages,
+    platform::FileDialog& dialog)
     : options_(options)
     , fileStore_(settingsFileName)
     , settings_(fileStore_)
     , line_(std::move(line))
+    , outputs_(outputs)
 {
     auto deviceForPort = [this](int port) {
         std::string device = deviceFromSettingsFile(settings_, port);
@@ -32,8 +34,9 @@ Runtime::Runtime(const Options& options, SerialLine line, platform::MessageBox& 
                   << std::endl;
         return std::string();
     };
-    transmission_ = std::make_unique<Transmission>(
-        state_, TransmissionParts { *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort });
+    transmission_ = std::make_unique<Transmission>(state_,
+        TransmissionParts {
+            *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort, outputs_.ports() });
     transmission_->setDeviceOverride(line_.overrideDevice);
     transmission_->setCountLimit(options_.count);
     if (options_.echo)
@@ -56,7 +59,14 @@ void Runtime::end(int status)
     if (ending_)
         return;
     ending_ = true;
-    transmission_->quit([this] { QCoreApplication::exit(status_); });
+    // The line and the network close side by side, each within about a second.
+    stillClosing_ = 2;
+    auto oneClosed = [this] {
+        if (--stillClosing_ == 0)
+            QCoreApplication::exit(status_);
+    };
+    outputs_.close(oneClosed);
+    transmission_->quit(oneClosed);
 }
 
 void Runtime::echo(const std::string& sentence)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/network_outputs.h"
 #include "app/options.h"
 #include "app/overload_report.h"
 #include "app/reported_settings_store.h"
@@ -30,7 +31,10 @@ namespace korvane::app {
 class Runtime {
 public:
     // `messages` and `dialog` are the mode's own: the console's or the window's.
-    Runtime(const Options& options, SerialLine line, platform::MessageBox& messages, platform::FileDialog& dialog);
+    // `outputs` (network servers and senders) get the same stream as the
+    // line, and outlive the Runtime.
+    Runtime(const Options& options, SerialLine line, NetworkOutputs& outputs, platform::MessageBox& messages,
+        platform::FileDialog& dialog);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -40,7 +44,8 @@ public:
     ReportedSettingsStore& settings() { return settings_; }
 
     // Ends the run as Quit does: the transmission stops, the port drains and
-    // closes, and then the event loop ends with the status. Only the first
+    // closes, the network outputs give their clients what waits for them and
+    // close, and then the event loop ends with the status. Only the first
     // call decides when; a later one can still raise the status.
     void end(int status);
 
@@ -56,6 +61,8 @@ private:
     platform::PosixSettingsStore fileStore_;
     ReportedSettingsStore settings_;
     SerialLine line_;
+    NetworkOutputs& outputs_;
+    int stillClosing_ = 0;
     std::unique_ptr<Transmission> transmission_;
     int status_ = 0;
     bool ending_ = false;

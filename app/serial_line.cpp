@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/no_serial_line.h"
 #include "platform/posix/pty_link.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_virtual_serial_port.h"
@@ -11,6 +12,11 @@ namespace korvane::app {
 std::optional<SerialLine> openSerialLine(const Options& options)
 {
     SerialLine line;
+    if (options.networkOnly()) {
+        line.port = std::make_unique<NoSerialLine>();
+        line.overrideDevice = "network";
+        return line;
+    }
     if (options.virtualPort) {
         auto created = platform::VirtualSerialPort::create(options.virtualLink.value_or(""));
         if (!created.port) {

@@ -10,8 +10,8 @@
 
 namespace korvane::app {
 
-// The port a run sends to: a pseudo-terminal made for it (--virtual) or a
-// real serial device. `overrideDevice` is set when every port number must
+// The port a run sends to: a pseudo-terminal made for it (--virtual), a real
+// serial device, or none when the run feeds the network alone. `overrideDevice` is set when every port number must
 // lead to one device (--device).
 struct SerialLine {
     std::unique_ptr<platform::SerialPort> port;

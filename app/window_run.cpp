@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <iostream>
 
 #include "app/apply_options.h"
+#include "app/network_outputs.h"
 #include "app/quit_signals.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
 #include "app/shutdown_deadline.h"
+#include "platform/posix/posix_settings_store.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
+#include "settings/output_lines.h"
+#include "settings/settings_file.h"
 #include "ui/form1.h"
 
 namespace korvane::app {
@@ -38,7 +43,13 @@ int runWindow(int argc, char** argv, const Options& options)
     ShutdownDeadline deadline(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
-    Runtime runtime(options, std::move(*line), messages, fileDialog);
+    // The settings file's outputs, then the command line's.
+    platform::PosixSettingsStore store(settingsFileName);
+    OutputLines wanted = outputLinesFrom(readAllLines(store));
+    wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
+    wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
+    NetworkOutputs outputs(wanted.tcp, wanted.udp, std::cerr);
+    Runtime runtime(options, std::move(*line), outputs, messages, fileDialog);
     running = &runtime;
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
@@ -61,6 +72,14 @@ int runWindow(int argc, char** argv, const Options& options)
     shown = &form;
 
     form.show();
+    // An output that cannot be opened costs the user nothing else: the line
+    // and the other outputs work, and the box says which one is missing.
+    std::string outputErrors;
+    for (const auto& error : outputs.errors())
+        outputErrors += "\n" + error;
+    if (!outputErrors.empty())
+        messages.showCritical(
+            "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
     if (options.send)
         QTimer::singleShot(0, &form, [&runtime] { runtime.transmission().send(); });
     return QApplication::exec();

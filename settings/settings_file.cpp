@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text_rules.h"
+#include "settings/output_lines.h"
 #include "settings/port_devices.h"
 #include "settings/settings_lines.h"
 #include "state/window_state.h"
@@ -45,9 +46,10 @@ double overlap(double a, double aLength, double b, double bLength)
     return std::min(a + aLength, b + bLength) - std::max(a, b);
 }
 
-bool isPortDeviceLine(const std::string& line)
+// The lines a rewrite keeps as they were: port devices and outputs.
+bool isKeptLine(const std::string& line)
 {
-    return !portDevicesFromLines({ line }).empty();
+    return !portDevicesFromLines({ line }).empty() || isOutputLine(line);
 }
 
 } // namespace
@@ -127,7 +129,7 @@ std::vector<std::string> settingsLines(
         "WinX=" + twips(placement.width),
         "WinY=" + twips(placement.height),
     };
-    std::copy_if(previousLines.begin(), previousLines.end(), std::back_inserter(lines), isPortDeviceLine);
+    std::copy_if(previousLines.begin(), previousLines.end(), std::back_inserter(lines), isKeptLine);
     return lines;
 }
 

@@ -73,8 +73,8 @@ WindowLoad loadWindowSettings(
     platform::SettingsStore& store, WindowState& state, float width, float height, const ScreenLayout& screens);
 
 // The lines the settings file is rewritten with: Port (Text4 unchanged),
-// TopX, TopY, WinX, WinY, then every port-to-device line ("COMn=DEVICE") of
-// `previousLines`, in their order.
+// TopX, TopY, WinX, WinY, then every port-to-device line ("COMn=DEVICE") and
+// every output line ("TCP=...", "UDP=...") of `previousLines`, in their order.
 std::vector<std::string> settingsLines(
     const WindowState& state, const WindowPlacement& placement, const std::vector<std::string>& previousLines);
 

@@ -17,9 +17,13 @@ public:
     virtual bool hasRoomForLine() = 0;
     virtual bool hasRoomForCycle() = 0;
     // Hands `sentence` (without CR LF) to the port. True when the port took
-    // it whole; only then is it logged and passed on. When the port refused
-    // it, nothing of it is on the line.
+    // it whole; only then is it logged, passed on and given to the other
+    // outputs. When the port refused it, nothing of it is on the line.
     virtual bool put(const std::string& sentence) = 0;
+    // A simulated sentence the line did not take (its cycle held back): the
+    // other outputs (network clients) still get it, since the serial line's
+    // backlog must never hold them back.
+    virtual void passOn(const std::string& sentence) = 0;
 };
 
 // What one pacing tick of a source came to.

@@ -23,6 +23,8 @@ SourceStep SimulationSource::tick(SentenceLine& line)
             return;
         state_.currentSentence = text::withChecksum(state_.currentSentence);
         holding = holding || !line.put(state_.currentSentence);
+        if (holding && line.open())
+            line.passOn(state_.currentSentence);
         if (line.open())
             nmea::auswerten(state_);
     });

@@ -44,6 +44,7 @@ struct Transmission::Impl : SentenceLine {
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
     bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
+    void passOn(const std::string& sentence) override;
 
     // Whether transmission `s` is still going and nothing has failed under it.
     bool alive(unsigned s) const
@@ -315,10 +316,19 @@ bool Transmission::Impl::put(const std::string& sentence)
         return false;
     }
     state.lineOverloaded.set(false);
+    for (platform::SerialPort* output : parts.outputs)
+        output->write(line);
     state.prependToLog(line);
     if (owner.onSent)
         owner.onSent(sentence);
     return alive(s);
+}
+
+void Transmission::Impl::passOn(const std::string& sentence)
+{
+    const std::string line = text::framed(sentence);
+    for (platform::SerialPort* output : parts.outputs)
+        output->write(line);
 }
 
 void Transmission::Impl::quit(std::function<void()> closed)

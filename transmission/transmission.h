@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/random_source.h"
@@ -28,6 +29,12 @@ struct TransmissionParts {
     platform::FileDialog& fileDialog;
     // The device behind a port number (1 to 15).
     std::function<std::string(int port)> deviceForPort;
+    // Further outputs (network servers and senders), open for the whole run:
+    // each gets every sentence the line takes, and every simulated sentence
+    // the line holds back. Each keeps its own backlog, so none of them holds
+    // back, delays or ends the line or the others; the transmission neither
+    // opens nor closes them, and leaves their callbacks alone.
+    std::vector<platform::SerialPort*> outputs = {};
 };
 
 // How the last transmission ended.

@@ -1,3 +1,4 @@
+#include "settings/output_lines.h"
 #include "settings/port_devices.h"
 #include "settings/settings_file.h"
 
@@ -163,18 +164,19 @@ TEST(SettingsWrite, ValuesAreSingleNumbersWithoutBlankAndPortTextUnchanged)
     EXPECT_EQ(lines, expected);
 }
 
-TEST(SettingsWrite, KeepsThePortDeviceLinesOfTheOldFileAfterTheFive)
+TEST(SettingsWrite, KeepsThePortDeviceAndOutputLinesOfTheOldFileAfterTheFive)
 {
     platform::FakeSettingsStore store;
-    store.content = "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\n; note\r\nCOM16=/dev/ttyS9\r\nCOM2=/dev/pts/4\r\n"
-                    "com4=/dev/ttyS1\r\nCOM5=\r\n";
+    store.content = "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\nTCP=127.0.0.1:10110\r\n; note\r\nCOM16=/dev/ttyS9\r\n"
+                    "COM2=/dev/pts/4\r\ncom4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\nTCP=\r\n";
     WindowState state;
     state.text4.set("4");
 
     ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok);
 
     EXPECT_EQ(store.content,
-        "Port=4\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\nCOM2=/dev/pts/4\r\n");
+        "Port=4\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\nTCP=127.0.0.1:10110\r\n"
+        "COM2=/dev/pts/4\r\nUDP=127.0.0.1:10111\r\n");
 }
 
 TEST(SettingsWrite, AnUnwritableFileIsReportedAndLeftAsItWas)
@@ -269,3 +271,12 @@ TEST(PortDevices, SettingsLinesNameDevicesForPorts)
 }
 
 } // namespace korvane
+
+TEST(OutputLines, NameTheNetworkOutputsOfTheSettingsFile)
+{
+    auto outputs = korvane::outputLinesFrom({ "Port=3", "TCP=127.0.0.1:10110\r", "UDP=127.0.0.1:10111",
+        "UDP=192.168.1.255:10110 ", "tcp=10110", "TCP=", "TCPX=1", "; TCP=1" });
+    EXPECT_EQ(outputs.tcp, std::vector<std::string> { "127.0.0.1:10110" });
+    EXPECT_EQ(outputs.udp, (std::vector<std::string> { "127.0.0.1:10111", "192.168.1.255:10110" }));
+    EXPECT_FALSE(korvane::isOutputLine("TCPX=1"));
+}

@@ -1,0 +1,111 @@
+#include "app/network_outputs.h"
+
+#include "platform/posix/network_address.h"
+#include "platform/posix/udp_output.h"
+#include "platform/qt/qt_tcp_server_output.h"
+
+namespace korvane::app {
+
+namespace {
+
+// What the user typed may name a host; it is looked up once, here.
+platform::AddressRules userInput()
+{
+    platform::AddressRules rules;
+    rules.resolveNames = true;
+    return rules;
+}
+
+} // namespace
+
+NetworkOutputs::NetworkOutputs(
+    const std::vector<std::string>& tcp, const std::vector<std::string>& udp, std::ostream& notices)
+    : notices_(notices)
+{
+    for (const auto& spec : tcp) {
+        auto parsed = platform::parseListenAddress(spec, userInput());
+        if (!parsed) {
+            errors_.push_back("TCP " + spec + ": " + parsed.error);
+            continue;
+        }
+        auto server = std::make_unique<platform::TcpServerOutput>();
+        if (!server->open(parsed.address->text())) {
+            errors_.push_back("TCP " + spec + ": " + server->lastError());
+            continue;
+        }
+        const std::string name = "TCP " + parsed.address->text();
+        server->onNotice = [this, name](const std::string& notice) {
+            notices_ << "korvane: " << name << ": " << notice << std::endl;
+        };
+        add(std::move(server), name);
+    }
+    for (const auto& spec : udp) {
+        auto parsed = platform::parseDestination(spec, userInput());
+        if (!parsed) {
+            errors_.push_back("UDP " + spec + ": " + parsed.error);
+            continue;
+        }
+        auto sender = std::make_unique<platform::UdpOutput>();
+        if (!sender->open(parsed.address->text())) {
+            errors_.push_back("UDP " + spec + ": " + sender->lastError());
+            continue;
+        }
+        const std::string name = "UDP " + parsed.address->text();
+        sender->onNotice = [this, name](const std::string& notice) {
+            notices_ << "korvane: " << name << ": " << notice << std::endl;
+        };
+        add(std::move(sender), name);
+    }
+}
+
+NetworkOutputs::~NetworkOutputs()
+{
+    for (auto& output : outputs_) {
+        output->onClosed = nullptr;
+        output->onFailure = nullptr;
+    }
+}
+
+void NetworkOutputs::add(std::unique_ptr<platform::SerialPort> output, const std::string& name)
+{
+    // A failed output ends nothing: the line and the other outputs go on.
+    output->onFailure = [this, name](const std::string& reason) {
+        notices_ << "korvane: " << name << " has stopped: " << reason << std::endl;
+    };
+    output->onClosed = [this] { oneClosed(); };
+    outputs_.push_back(std::move(output));
+}
+
+std::vector<platform::SerialPort*> NetworkOutputs::ports() const
+{
+    std::vector<platform::SerialPort*> ports;
+    for (const auto& output : outputs_)
+        ports.push_back(output.get());
+    return ports;
+}
+
+void NetworkOutputs::close(std::function<void()> closed)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    closed_ = std::move(closed);
+    stillOpen_ = outputs_.size() + 1; // one more, so that none finishes while we go round
+    for (auto& output : outputs_) {
+        if (output->isOpen())
+            output->close();
+        else
+            oneClosed();
+    }
+    oneClosed();
+}
+
+void NetworkOutputs::oneClosed()
+{
+    if (!closing_ || stillOpen_ == 0)
+        return;
+    if (--stillOpen_ == 0 && closed_)
+        closed_();
+}
+
+} // namespace korvane::app
