@@ -42,7 +42,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     NetworkOutputs outputs(options.tcp, options.udp, std::cerr);
     if (!outputs.errors().empty()) {
         for (const auto& error : outputs.errors())
-            std::cerr << "korvane: " << error << '\n';
+            std::cerr << "korvane: --" << error.kind << ": " << error.reason << '\n';
         return 2;
     }
     auto line = openSerialLine(options);

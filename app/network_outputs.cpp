@@ -1,6 +1,5 @@
 #include "app/network_outputs.h"
 
-#include "platform/posix/network_address.h"
 #include "platform/posix/udp_output.h"
 #include "platform/qt/qt_tcp_server_output.h"
 
@@ -22,40 +21,29 @@ NetworkOutputs::NetworkOutputs(
     const std::vector<std::string>& tcp, const std::vector<std::string>& udp, std::ostream& notices)
     : notices_(notices)
 {
-    for (const auto& spec : tcp) {
-        auto parsed = platform::parseListenAddress(spec, userInput());
-        if (!parsed) {
-            errors_.push_back("TCP " + spec + ": " + parsed.error);
-            continue;
-        }
-        auto server = std::make_unique<platform::TcpServerOutput>();
-        if (!server->open(parsed.address->text())) {
-            errors_.push_back("TCP " + spec + ": " + server->lastError());
-            continue;
-        }
-        const std::string name = "TCP " + parsed.address->text();
-        server->onNotice = [this, name](const std::string& notice) {
-            notices_ << "korvane: " << name << ": " << notice << std::endl;
-        };
-        add(std::move(server), name);
+    for (const auto& spec : tcp)
+        open<platform::TcpServerOutput>("tcp", spec, platform::parseListenAddress(spec, userInput()));
+    for (const auto& spec : udp)
+        open<platform::UdpOutput>("udp", spec, platform::parseDestination(spec, userInput()));
+}
+
+template <typename Output>
+void NetworkOutputs::open(const std::string& kind, const std::string& spec, const platform::AddressParse& parsed)
+{
+    if (!parsed) {
+        errors_.push_back({ kind, spec, parsed.error });
+        return;
     }
-    for (const auto& spec : udp) {
-        auto parsed = platform::parseDestination(spec, userInput());
-        if (!parsed) {
-            errors_.push_back("UDP " + spec + ": " + parsed.error);
-            continue;
-        }
-        auto sender = std::make_unique<platform::UdpOutput>();
-        if (!sender->open(parsed.address->text())) {
-            errors_.push_back("UDP " + spec + ": " + sender->lastError());
-            continue;
-        }
-        const std::string name = "UDP " + parsed.address->text();
-        sender->onNotice = [this, name](const std::string& notice) {
-            notices_ << "korvane: " << name << ": " << notice << std::endl;
-        };
-        add(std::move(sender), name);
+    auto output = std::make_unique<Output>();
+    if (!output->open(parsed.address->text())) {
+        errors_.push_back({ kind, spec, output->lastError() });
+        return;
     }
+    // The TCP server names itself in what it says; datagrams need a name.
+    const std::string name = (kind == "tcp" ? "TCP " : "UDP ") + parsed.address->text();
+    const std::string prefix = kind == "tcp" ? "korvane: " : "korvane: " + name + ": ";
+    output->onNotice = [this, prefix](const std::string& notice) { notices_ << prefix << notice << std::endl; };
+    add(std::move(output), name);
 }
 
 NetworkOutputs::~NetworkOutputs()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/network_address.h"
 #include "platform/serial_port.h"
 
 namespace korvane::app {
@@ -24,7 +25,14 @@ public:
     NetworkOutputs(const NetworkOutputs&) = delete;
     NetworkOutputs& operator=(const NetworkOutputs&) = delete;
 
-    const std::vector<std::string>& errors() const { return errors_; }
+    // An output that could not be opened: "tcp" or "udp", what the user
+    // wrote, and why.
+    struct Error {
+        std::string kind;
+        std::string spec;
+        std::string reason;
+    };
+    const std::vector<Error>& errors() const { return errors_; }
     std::vector<platform::SerialPort*> ports() const;
     bool empty() const { return outputs_.empty(); }
 
@@ -33,12 +41,14 @@ public:
     void close(std::function<void()> closed);
 
 private:
+    template <typename Output>
+    void open(const std::string& kind, const std::string& spec, const platform::AddressParse& parsed);
     void add(std::unique_ptr<platform::SerialPort> output, const std::string& name);
     void oneClosed();
 
     std::ostream& notices_;
     std::vector<std::unique_ptr<platform::SerialPort>> outputs_;
-    std::vector<std::string> errors_;
+    std::vector<Error> errors_;
     std::function<void()> closed_;
     std::size_t stillOpen_ = 0;
     bool closing_ = false;

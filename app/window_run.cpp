@@ -76,7 +76,7 @@ int runWindow(int argc, char** argv, const Options& options)
     // and the other outputs work, and the box says which one is missing.
     std::string outputErrors;
     for (const auto& error : outputs.errors())
-        outputErrors += "\n" + error;
+        outputErrors += "\n" + std::string(error.kind == "tcp" ? "TCP" : "UDP") + ": " + error.reason;
     if (!outputErrors.empty())
         messages.showCritical(
             "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});

@@ -24,19 +24,37 @@ port=$((20000 + RANDOM % 10000))
 # Whether something listens on the port yet.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 
-# Starts Korvane headless on a virtual port linked at $work/gps0 with the
-# given options, then gpsd on that link, collects the reports and checks them.
+# Starts Korvane headless with the given options, feeding gpsd through $via:
+# a virtual port linked at $work/gps0 (the default), its TCP server, or UDP
+# datagrams; then gpsd on that source, collects the reports and checks them.
+via=virtual
+feed=$((port + 1))
 scenario() {  # name reports korvane-options...
-  local name=$1 reports=$2; shift 2
+  local name=$1 check=$1 reports=$2 source; shift 2
+  [ "$via" != virtual ] && name="$name-over-$via"
   rm -f "$work/gps0" "$work/reports.json"
-  "$korvane" --headless --virtual="$work/gps0" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
+  case $via in
+    virtual) "$korvane" --headless --virtual="$work/gps0" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
+      source=$work/gps0 ;;
+    tcp) "$korvane" --headless --tcp "127.0.0.1:$feed" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
+      source=tcp://127.0.0.1:$feed ;;
+    udp) "$korvane" --headless --udp "127.0.0.1:$feed" "$@" >"$work/korvane.out" 2>"$work/korvane.err" &
+      source=udp://127.0.0.1:$feed ;;
+  esac
   korvane_pid=$!
-  for _ in $(seq 200); do [ -L "$work/gps0" ] && break; sleep 0.1; done
-  if [ ! -L "$work/gps0" ]; then
+  for _ in $(seq 200); do
+    case $via in
+      virtual) [ -L "$work/gps0" ] && break ;;
+      tcp) (exec 3<>"/dev/tcp/127.0.0.1/$feed") 2>/dev/null && break ;;
+      udp) break ;;
+    esac
+    sleep 0.1
+  done
+  if [ "$via" = virtual ] && [ ! -L "$work/gps0" ]; then
     echo "FAIL $name: Korvane made no virtual port: $(cat "$work/korvane.err")"
     failures=$((failures + 1)); kill "$korvane_pid" 2>/dev/null; korvane_pid=""; return
   fi
-  "$gpsd" -N -n -b -D 4 -S "$port" -F "$work/gpsd.sock" "$work/gps0" 2>"$work/gpsd.err" &
+  "$gpsd" -N -n -b -D 4 -S "$port" -F "$work/gpsd.sock" "$source" 2>"$work/gpsd.err" &
   gpsd_pid=$!
   for _ in $(seq 100); do listening && break; sleep 0.1; done
   timeout 30 "$gpspipe" -w -n "$reports" "localhost:$port" >"$work/reports.json" 2>/dev/null
@@ -47,7 +65,7 @@ scenario() {  # name reports korvane-options...
   if [ "$status" -ne 0 ]; then
     echo "FAIL $name: Korvane ended with status $status after SIGTERM"; failures=$((failures + 1))
   fi
-  if python3 "$here/check_gpsd_reports.py" "$name" "$work/reports.json" "$work/gpsd.err"; then
+  if python3 "$here/check_gpsd_reports.py" "$check" "$work/reports.json" "$work/gpsd.err"; then
     echo "ok   $name"
   else
     failures=$((failures + 1)); echo "--- $name reports:"; head -c 3000 "$work/reports.json"; echo
@@ -67,6 +85,11 @@ if [ -f "$fixtures/quectel-l76k-nmea.log" ]; then
 else
   echo "skipped playback: no recorded logs at $fixtures"
 fi
+
+# The same fix through the network outputs alone: gpsd as a TCP client, and
+# gpsd receiving datagrams.
+via=tcp scenario fix 30 --interval 200 --lat N5352.082 --lon E01043.120 --course 90 --speed 36 --satellites 6 --altitude 120
+via=udp scenario fix 30 --interval 200 --lat N5352.082 --lon E01043.120 --course 90 --speed 36 --satellites 6 --altitude 120
 
 [ "$failures" -eq 0 ] && echo "gpsd end to end: all scenarios passed"
 exit $((failures > 0))

@@ -21,6 +21,22 @@ for args in "--speed 400" "--bogus" "--port 0" "--count" "--interval 5001"; do
   [ -s "$work/out" ] && fail "'$args' printed on standard output"
 done
 
+# Network outputs that cannot be opened are bad options too: an address that
+# does not parse, a name that does not resolve, a port in use. Nothing is sent.
+python3 -c 'import socket,sys,time; s=socket.socket(); s.bind(("127.0.0.1",0)); s.listen(); print(s.getsockname()[1], flush=True); time.sleep(30)' >"$work/busy" &
+holder=$!
+for _ in $(seq 100); do [ -s "$work/busy" ] && break; sleep 0.05; done
+busy=$(cat "$work/busy")
+for args in "--tcp 127.0.0.1:nope" "--udp no-such-host.invalid:10110" "--tcp 127.0.0.1:$busy" "--udp 10110"; do
+  # shellcheck disable=SC2086
+  "$korvane" --headless $args --count 1 --echo >"$work/out" 2>"$work/err"; status=$?
+  [ "$status" -eq 2 ] || fail "'$args' ended with $status, expected 2"
+  opt=${args%% *}
+  grep -q -- "$opt" "$work/err" || fail "'$args': the message does not name $opt: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "'$args': something was sent: $(cat "$work/out")"
+done
+kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+
 # A port that cannot be opened: status 1 and the port error on standard error.
 "$korvane" --headless --device "$work/no-such-device" --count 1 --echo >"$work/out" 2>"$work/err"; status=$?
 [ "$status" -eq 1 ] || fail "missing device ended with $status, expected 1"
