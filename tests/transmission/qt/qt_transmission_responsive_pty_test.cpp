@@ -149,13 +149,12 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
         QObject::connect(&drainWatch, &QTimer::timeout, [&] { sawDraining = sawDraining || port.isDraining(); });
         drainWatch.start(5);
 
+        // The line is stopped (as a receiver's flow control would stop it)
+        // before anything goes out, so what is sent still waits in the port
+        // at the end, however late this thread gets to look.
+        ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
         transmission.send();
         ASSERT_TRUE(platform::testing::waitFor([&] { return sent > 0; }));
-        // The line stops (as a receiver's flow control would stop it), so
-        // what is sent from here on still waits in the port at the end.
-        ASSERT_EQ(::tcflow(pty.slave(), TCOOFF), 0);
-        const int sentBefore = sent;
-        ASSERT_TRUE(platform::testing::waitFor([&] { return sent > sentBefore; }));
         bool quitDone = false;
         watch.restart();
         ending.end(transmission, quitDone);
