@@ -21,22 +21,22 @@ NetworkOutputs::NetworkOutputs(
     const std::vector<std::string>& tcp, const std::vector<std::string>& udp, std::ostream& notices)
     : notices_(notices)
 {
-    for (const auto& spec : tcp)
-        open<platform::TcpServerOutput>("tcp", spec, platform::parseListenAddress(spec, userInput()));
-    for (const auto& spec : udp)
-        open<platform::UdpOutput>("udp", spec, platform::parseDestination(spec, userInput()));
+    for (const auto& address : tcp)
+        open<platform::TcpServerOutput>("tcp", address, platform::parseListenAddress(address, userInput()));
+    for (const auto& address : udp)
+        open<platform::UdpOutput>("udp", address, platform::parseDestination(address, userInput()));
 }
 
 template <typename Output>
-void NetworkOutputs::open(const std::string& kind, const std::string& spec, const platform::AddressParse& parsed)
+void NetworkOutputs::open(const std::string& kind, const std::string& address, const platform::AddressParse& parsed)
 {
     if (!parsed) {
-        errors_.push_back({ kind, spec, parsed.error });
+        errors_.push_back({ kind, address, parsed.error });
         return;
     }
     auto output = std::make_unique<Output>();
     if (!output->open(parsed.address->text())) {
-        errors_.push_back({ kind, spec, output->lastError() });
+        errors_.push_back({ kind, address, output->lastError() });
         return;
     }
     // The TCP server names itself in what it says; datagrams need a name.

@@ -29,7 +29,7 @@ public:
     // wrote, and why.
     struct Error {
         std::string kind;
-        std::string spec;
+        std::string address;
         std::string reason;
     };
     const std::vector<Error>& errors() const { return errors_; }
@@ -42,7 +42,7 @@ public:
 
 private:
     template <typename Output>
-    void open(const std::string& kind, const std::string& spec, const platform::AddressParse& parsed);
+    void open(const std::string& kind, const std::string& address, const platform::AddressParse& parsed);
     void add(std::unique_ptr<platform::SerialPort> output, const std::string& name);
     void oneClosed();
 

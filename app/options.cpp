@@ -45,109 +45,57 @@ std::optional<int> inRange(const std::string& text, long min, long max, long ste
 std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& arguments)
 {
     Options o;
-    using Setter = std::function<std::optional<std::string>(const std::string&)>; // error text or nothing
-    auto bad = [](const std::string& name, const std::string& value, const std::string& expected) {
-        return std::optional<std::string>("invalid value '" + value + "' for --" + name + ": " + expected);
+    // Each option with a value: how it takes the value (false: it does not
+    // fit) and what it expects, for the message that names the option.
+    struct Taker {
+        std::function<bool(const std::string&)> take;
+        const char* expected;
     };
-    const std::map<std::string, Setter> withValue = {
+    auto text = [](std::optional<std::string>& into) {
+        return [&into](const std::string& v) { return !v.empty() && (into = v, true); };
+    };
+    auto oneMore = [](std::vector<std::string>& into) {
+        return [&into](const std::string& v) { return !v.empty() && (into.push_back(v), true); };
+    };
+    auto whole = [](std::optional<int>& into, long min, long max, long step = 1) {
+        return
+            [&into, min, max, step](const std::string& v) { return (into = inRange(v, min, max, step)).has_value(); };
+    };
+    const std::map<std::string, Taker> withValue = {
         { "port",
-            [&](const std::string& v) {
-                if (!portNumberFromEntry(v))
-                    return bad("port", v, "a port number from 1 to 15");
-                o.port = v;
-                return std::optional<std::string>();
-            } },
-        { "device",
-            [&](const std::string& v) {
-                if (v.empty())
-                    return bad("device", v, "a device path");
-                o.device = v;
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) { return portNumberFromEntry(v) && (o.port = v, true); },
+                "a port number from 1 to 15" } },
+        { "device", { text(o.device), "a device path" } },
+        // The window's field quietly takes 2500 for a larger value; a command
+        // line says what it will not do instead.
         { "interval",
-            [&](const std::string& v) {
-                // The window's field quietly takes 2500 for a larger value; a
-                // command line says what it will not do instead.
-                if (!inRange(v, 1, maxIntervalMs))
-                    return bad("interval", v, "milliseconds, a whole number from 1 to 5000");
-                o.interval = v;
-                return std::optional<std::string>();
-            } },
-        { "file",
-            [&](const std::string& v) {
-                if (v.empty())
-                    return bad("file", v, "a file path");
-                o.file = v;
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) { return inRange(v, 1, maxIntervalMs) && (o.interval = v, true); },
+                "milliseconds, a whole number from 1 to 5000" } },
+        { "file", { text(o.file), "a file path" } },
         { "lat",
-            [&](const std::string& v) {
-                o.latitude = nmea::readableLatitude(v);
-                if (!o.latitude)
-                    return bad("lat", v, "N or S followed by ddmm.mmm, e.g. N5352.082");
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) { return (o.latitude = nmea::readableLatitude(v)).has_value(); },
+                "N or S followed by ddmm.mmm, e.g. N5352.082" } },
         { "lon",
-            [&](const std::string& v) {
-                o.longitude = nmea::readableLongitude(v);
-                if (!o.longitude)
-                    return bad("lon", v, "E or W followed by dddmm.mmm, e.g. E01043.120");
-                return std::optional<std::string>();
-            } },
-        { "course",
-            [&](const std::string& v) {
-                if (!(o.course = inRange(v, 1, 360)))
-                    return bad("course", v, "degrees, a whole number from 1 to 360");
-                return std::optional<std::string>();
-            } },
-        { "speed",
-            [&](const std::string& v) {
-                if (!(o.speed = inRange(v, 0, 250)))
-                    return bad("speed", v, "km/h, a whole number from 0 to 250");
-                return std::optional<std::string>();
-            } },
-        { "satellites",
-            [&](const std::string& v) {
-                if (!(o.satellites = inRange(v, 0, 12)))
-                    return bad("satellites", v, "a whole number from 0 to 12");
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) { return (o.longitude = nmea::readableLongitude(v)).has_value(); },
+                "E or W followed by dddmm.mmm, e.g. E01043.120" } },
+        { "course", { whole(o.course, 1, 360), "degrees, a whole number from 1 to 360" } },
+        { "speed", { whole(o.speed, 0, 250), "km/h, a whole number from 0 to 250" } },
+        { "satellites", { whole(o.satellites, 0, 12), "a whole number from 0 to 12" } },
         { "hdop",
-            [&](const std::string& v) {
-                auto x = decimalNumber(v);
-                if (!x || *x < 0 || *x > 10 || std::fmod(*x * 2, 1.0) != 0)
-                    return bad("hdop", v, "0 to 10 in steps of 0.5");
-                o.hdop = *x;
-                return std::optional<std::string>();
-            } },
-        { "altitude",
-            [&](const std::string& v) {
-                if (!(o.altitude = inRange(v, -2000, 2000, 10)))
-                    return bad("altitude", v, "metres, -2000 to 2000 in steps of 10");
-                return std::optional<std::string>();
-            } },
-        { "tcp",
-            [&](const std::string& v) {
-                if (v.empty())
-                    return bad("tcp", v, "[ADDRESS:]PORT, e.g. 10110 or 127.0.0.1:10110");
-                o.tcp.push_back(v);
-                return std::optional<std::string>();
-            } },
-        { "udp",
-            [&](const std::string& v) {
-                if (v.empty())
-                    return bad("udp", v, "HOST:PORT, e.g. 127.0.0.1:10110");
-                o.udp.push_back(v);
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) {
+                 auto x = decimalNumber(v);
+                 return x && *x >= 0 && *x <= 10 && std::fmod(*x * 2, 1.0) == 0 && (o.hdop = *x, true);
+             },
+                "0 to 10 in steps of 0.5" } },
+        { "altitude", { whole(o.altitude, -2000, 2000, 10), "metres, -2000 to 2000 in steps of 10" } },
+        { "tcp", { oneMore(o.tcp), "[ADDRESS:]PORT, e.g. 10110 or 127.0.0.1:10110" } },
+        { "udp", { oneMore(o.udp), "HOST:PORT, e.g. 127.0.0.1:10110" } },
         { "count",
-            [&](const std::string& v) {
-                auto n = wholeNumber(v);
-                if (!n || *n < 1)
-                    return bad("count", v, "a whole number from 1");
-                o.count = *n;
-                return std::optional<std::string>();
-            } },
+            { [&](const std::string& v) {
+                 auto n = wholeNumber(v);
+                 return n && *n >= 1 && (o.count = *n, true);
+             },
+                "a whole number from 1" } },
     };
     const std::map<std::string, bool*> flags = {
         { "headless", &o.headless },
@@ -190,8 +138,8 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                 return OptionError { "--" + name + " needs a value" };
             inlineValue = arguments[++i];
         }
-        if (auto error = s->second(*inlineValue))
-            return OptionError { *error };
+        if (!s->second.take(*inlineValue))
+            return OptionError { "invalid value '" + *inlineValue + "' for --" + name + ": " + s->second.expected };
     }
     if (o.device && o.virtualPort)
         return OptionError { "--device and --virtual cannot be used together" };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/line_splitter.h"
+#include "platform/posix/write_all.h"
 
 namespace korvane::platform {
 namespace {
@@ -190,20 +191,6 @@ int openForLines(const std::string& path, int flags, struct stat& st)
     if (S_ISREG(st.st_mode))
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
