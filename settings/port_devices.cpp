@@ -13,8 +13,12 @@ PortDevices portDevicesFromLines(const std::vector<std::string>& lines)
         auto eq = line.find('=');
         if (eq == std::string::npos || eq + 1 >= line.size())
             continue;
-        auto port = portNumberFromEntry(std::string_view(line).substr(3, eq - 3));
-        if (!port || line.find_first_not_of(' ', 3) != 3)
+        // A key is "COM" and the port's digits, nothing else: "COM3x=" names no port.
+        const std::string_view digits = std::string_view(line).substr(3, eq - 3);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        auto port = portNumberFromEntry(digits);
+        if (!port)
             continue;
         std::string device = line.substr(eq + 1);
         while (!device.empty() && (device.back() == '\r' || device.back() == ' '))

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gpsd gpsd-clients socat python3-nmea2
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core fonts-liberation
 )
 
 missing=()

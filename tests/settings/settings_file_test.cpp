@@ -261,8 +261,8 @@ TEST(SettingsRoundTrip, ClosingAndStartingAgainRestoresPortAndPlace)
 } // namespace
 TEST(PortDevices, SettingsLinesNameDevicesForPorts)
 {
-    auto devices = korvane::portDevicesFromLines(
-        { "Port=3", "COM3=/dev/ttyUSB0", "COM16=/dev/x", "COMx=/dev/y", "COM4=", "COM2=/dev/a", "COM2=/dev/b\r" });
+    auto devices = korvane::portDevicesFromLines({ "Port=3", "COM3=/dev/ttyUSB0", "COM16=/dev/x", "COMx=/dev/y",
+        "COM4=", "COM2=/dev/a", "COM2=/dev/b\r", "COM5x=/dev/z", "COM 6=/dev/z", "COM7.0=/dev/z" });
     EXPECT_EQ(korvane::deviceForPort(3, devices), "/dev/ttyUSB0");
     EXPECT_EQ(korvane::deviceForPort(2, devices), "/dev/b");
     EXPECT_EQ(korvane::deviceForPort(1, devices), "/dev/ttyS0");
