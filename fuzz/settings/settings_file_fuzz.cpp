@@ -1,6 +1,6 @@
 // Any bytes as Korvane.ini, repeated to any size: reading and rewriting it
 // must never crash, must cost no more than the read limit allows, and must
-// keep exactly the port-device lines found in what was read.
+// keep exactly the port-device and output lines found in what was read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fake/fake_settings_store.h"
+#include "settings/output_lines.h"
 #include "settings/port_devices.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lines.h"
@@ -56,21 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(total <= SettingsStore::kMaxBytes, "lines come only from what was read");
 
-    const auto before = std::count_if(
-        lines.begin(), lines.end(), [](const std::string& l) { return !korvane::portDevicesFromLines({ l }).empty(); });
+    auto kept = [](const std::string& l) {
+        return !korvane::portDevicesFromLines({ l }).empty() || korvane::isOutputLine(l);
+    };
+    const auto before = std::count_if(lines.begin(), lines.end(), kept);
     require(korvane::writeSettings(store, state, placement).ok, "the fake store takes every write");
     const std::string& written = *store.content;
     // A kept line may gain a byte (a lone CR or LF becomes CR LF); the
-    // shortest device line, "COM1=x", takes 7 bytes read and 8 written.
-    require(written.size() <= SettingsStore::kMaxBytes * 8 / 7 + 5 * 80,
+    // shortest kept line, "TCP=x", takes 6 bytes read and 7 written (the
+    // last one, without a line end, two more).
+    require(written.size() <= SettingsStore::kMaxBytes * 7 / 6 + 5 * 80 + 2,
         "what is written back is bounded by what was read");
     require(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0, "the file ends with CR LF");
 
     auto after = korvane::splitSettingsLines({ written, false });
     require(after.size() >= 5 && after[0].rfind("Port=", 0) == 0 && after[4].rfind("WinY=", 0) == 0,
         "the five settings come first");
-    require(static_cast<long>(after.size() - 5) == before, "exactly the port-device lines read are kept");
+    require(static_cast<long>(after.size() - 5) == before, "exactly the port-device and output lines read are kept");
     for (std::size_t i = 5; i < after.size(); ++i)
-        require(!korvane::portDevicesFromLines({ after[i] }).empty(), "only port-device lines follow the five");
+        require(kept(after[i]), "only port-device and output lines follow the five");
     return 0;
 }
