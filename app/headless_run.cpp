@@ -57,7 +57,10 @@ int runHeadless(int argc, char** argv, const Options& options)
     readSettings(runtime->settings(), runtime->state(), unusedPlacement);
     applyOptions(options, runtime->state());
     QTimer::singleShot(0, &application, [&runtime] { runtime->transmission().send(); });
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // Before the outputs, the message box and the dialog it refers to.
+    runtime.reset();
+    return status;
 }
 
 } // namespace korvane::app

@@ -59,8 +59,11 @@ private:
 
 // How long a close may wait for the device to take what is pending. Both
 // ports give up at this deadline, so Stop, the end of a file and Quit finish
-// within about a second however the consumer behaves.
-inline constexpr std::chrono::milliseconds closeDeadline { 1000 };
+// within about a second however the consumer behaves. At 4800 baud it covers
+// the most a serial port may hold at a close (a cycle started on the cycle
+// guard's limit, see line_guard.h), so a close never cuts a sentence that a
+// reading consumer would have received whole.
+inline constexpr std::chrono::milliseconds closeDeadline { 1250 };
 // How often a draining close looks again at what the device holds, where the
 // device gives no signal when it has taken it.
 inline constexpr std::chrono::milliseconds drainCheckEvery { 20 };

@@ -25,8 +25,9 @@ constexpr bool lineCanTakeSentence(std::size_t pendingBytes)
 // It starts only while the port holds at most this many bytes, so that its
 // last sentence, 280 to 460 bytes later (the GSV takes one to three
 // messages), still reaches a consumer at 4800 baud (480 bytes a second)
-// within about a second and a half.
-inline constexpr std::size_t cycleBacklogLimit = 200;
+// within the ports' close deadline: a Stop or Quit right after a cycle then
+// never cuts its last sentence.
+inline constexpr std::size_t cycleBacklogLimit = 100;
 
 constexpr bool lineCanTakeCycle(std::size_t pendingBytes)
 {

@@ -96,14 +96,19 @@ ssize_t sendNow(int fd, iovec* parts, std::size_t count)
 
 enum class Input { open, ended };
 
-// Reads and throws away what the client sent; whether it has hung up.
-Input drainInput(int fd, std::string& why)
+// Reads and throws away what the client sent; whether it has hung up. At
+// most `blocks` reads a call: a client that talks without pause must not
+// keep the event loop here, away from the pacing timer and the line. What
+// is left makes the socket readable again on the next turn.
+Input drainInput(int fd, std::string& why, int blocks = 4)
 {
     std::array<char, 4096> scratch;
-    for (;;) {
+    for (int read = 0; read < blocks;) {
         const ssize_t n = ::read(fd, scratch.data(), scratch.size());
-        if (n > 0)
+        if (n > 0) {
+            ++read;
             continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -111,6 +116,7 @@ Input drainInput(int fd, std::string& why)
         why = n == 0 ? "it hung up" : systemError(errno);
         return Input::ended;
     }
+    return Input::open;
 }
 
 std::string kibibytes(std::size_t bytes)

@@ -143,7 +143,10 @@ bool VirtualSerialPort::write(std::string_view bytes)
     }
     if (!queue_.offer(bytes))
         return false;
-    if (flush() && !queue_.empty())
+    // A terminal that fails now has thrown the queue away, this write with it.
+    if (!flush())
+        return false;
+    if (!queue_.empty())
         writable_->setEnabled(true);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "nmea/simulated_cycle.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
+#include "platform/write_queue.h"
 #include "state/control_scales.h"
 #include "state/window_state.h"
 #include "tests/support/sentence_fields.h"
@@ -151,7 +152,7 @@ TEST(SatellitePicture, TheLongestCycleFitsWhatTheLineGuardLetsThrough)
     // Twelve satellites (three GSV messages and D-GPS), HDOP 10 and 250 km/h:
     // a whole cycle that starts on a line holding as much as the guard lets
     // through still reaches a consumer at 4800 baud (480 bytes a second)
-    // within a second and a half.
+    // before a close gives up on the line.
     for (int t = 0; t < 86400; t += 97) {
         WindowState state;
         state.vScroll2.set(0);
@@ -164,7 +165,7 @@ TEST(SatellitePicture, TheLongestCycleFitsWhatTheLineGuardLetsThrough)
         std::size_t length = 0;
         nmea::simulatedCycle(
             state, clock, random, [&] { length += text::framed(text::withChecksum(state.currentSentence)).size(); });
-        ASSERT_LE(cycleBacklogLimit + length, 480u * 3 / 2) << "at second " << t;
+        ASSERT_LE(cycleBacklogLimit + length, 480u * platform::closeDeadline.count() / 1000) << "at second " << t;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tests/transmission/transmission_rig.h"
+#include "transmission/line_guard.h"
 #include "transmission/transmission_messages.h"
 
 namespace korvane::testing {
@@ -88,7 +89,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
 {
     TransmissionRig rig;
     rig.tx.send();
-    rig.port.pending = 201; // a cycle more would reach the consumer over a second late
+    rig.port.pending = cycleBacklogLimit + 1; // a cycle more could be cut at a close
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(rig.port.written, "");
     EXPECT_TRUE(rig.state.lineOverloaded.get());
@@ -98,7 +99,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
     EXPECT_EQ(rig.state.label2.get(), " 30 km/h");
 
     // Exactly at the limit the whole cycle goes out, past the limit.
-    rig.port.pending = 200;
+    rig.port.pending = cycleBacklogLimit;
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(typesOf(rig.linesWritten()), oneCycle);
     EXPECT_EQ(rig.linesWritten()[0], "$GPVTG,360.0,T,,M,16.2,N,30,K*7D");
@@ -123,7 +124,7 @@ TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndOneCycleOrLin
         rig.tx.send();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(rig.timer.fire()); // the line never takes anything
-        EXPECT_LE(rig.port.pending, playback ? 300u + 90u : 200u + 300u);
+        EXPECT_LE(rig.port.pending, playback ? lineBacklogLimit + 90u : cycleBacklogLimit + 300u);
         EXPECT_EQ(rig.port.written.size(), rig.port.pending);
         EXPECT_TRUE(rig.state.lineOverloaded.get());
         for (const auto& line : rig.linesWritten())

@@ -1,0 +1,73 @@
+"""Clients that send without pause must not slow the stream: a reading client
+beside three talkers still gets a cycle every interval, and SIGTERM still ends
+the run at once.
+
+Usage: tcp_talkers.py KORVANE
+"""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+korvane = os.path.abspath(sys.argv[1])
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+port = probe.getsockname()[1]
+probe.close()
+
+run = subprocess.Popen([korvane, "--headless", "--tcp", f"127.0.0.1:{port}", "--interval", "100"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=tempfile.mkdtemp())
+reader = None
+deadline = time.monotonic() + 10
+while reader is None and time.monotonic() < deadline:
+    try:
+        reader = socket.create_connection(("127.0.0.1", port))
+    except ConnectionRefusedError:
+        time.sleep(0.05)
+reader.settimeout(0.3)
+
+stop = threading.Event()
+
+
+def talk():
+    talker = socket.create_connection(("127.0.0.1", port))
+    chunk = b"x" * (1 << 20)
+    try:
+        while not stop.is_set():
+            talker.sendall(chunk)
+    except OSError:
+        pass
+
+
+talkers = [threading.Thread(target=talk, daemon=True) for _ in range(3)]
+for t in talkers:
+    t.start()
+time.sleep(0.5)  # the talkers are in full flow
+start = time.monotonic()
+cycles = 0
+while time.monotonic() - start < 4:
+    try:
+        cycles += reader.recv(65536).count(b"$GPGGA")
+    except socket.timeout:
+        pass
+stop.set()
+began = time.monotonic()
+run.send_signal(signal.SIGTERM)
+status = run.wait(timeout=10)
+ended_after = time.monotonic() - began
+
+problems = []
+# 40 cycles are due in 4 s at 100 ms; a loop kept busy by the talkers gave 0.
+if cycles < 20:
+    problems.append(f"the reading client got {cycles} cycles in 4 s at interval 100 ms beside three talkers")
+if status != 0 or ended_after > 2:
+    problems.append(f"SIGTERM: status {status} after {ended_after:.2f} s")
+for p in problems:
+    print("FAIL tcp talkers:", p)
+if not problems:
+    print(f"ok   tcp talkers: {cycles} cycles in 4 s beside three talkers")
+sys.exit(1 if problems else 0)
