@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "app/echo_output.h"
+#include "app/echo_stream.h"
 #include "platform/posix/pty_link.h"
 #include "settings/port_devices_file.h"
 #include "settings/settings_file.h"
@@ -39,8 +39,15 @@ Runtime::Runtime(const Options& options, SerialLine line, NetworkOutputs& output
             *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort, outputs_.ports() });
     transmission_->setDeviceOverride(line_.overrideDevice);
     transmission_->setCountLimit(options_.count);
-    if (options_.echo)
-        transmission_->onSent = [this](const std::string& sentence) { echo(sentence); };
+    if (options_.echo) {
+        echo_ = std::make_unique<EchoStream>(std::cerr);
+        echo_->onFailed = [this](int error) {
+            std::cerr << "korvane: the echo on standard output failed (" << std::strerror(error) << "); ending"
+                      << std::endl;
+            end(1);
+        };
+        transmission_->onSent = [this](const std::string& sentence) { echo_->write(sentence); };
+    }
     if (options_.headless) {
         // Deferred: the transmission must not be ended from inside its own handler.
         transmission_->onFinished = [this] {
@@ -59,29 +66,20 @@ void Runtime::end(int status)
     if (ending_)
         return;
     ending_ = true;
-    // The line and the network close side by side, each within about a second.
-    stillClosing_ = 2;
+    // The line, the network and the echo finish side by side, each within
+    // about a second.
+    stillClosing_ = 3;
     auto oneClosed = [this] {
         if (--stillClosing_ == 0)
             QCoreApplication::exit(status_);
     };
     outputs_.close(oneClosed);
+    // Nothing is sent after quit(), so the echo is complete from here on.
     transmission_->quit(oneClosed);
-}
-
-void Runtime::echo(const std::string& sentence)
-{
-    if (echoBroken_)
-        return;
-    const Echo result = echoLine(sentence);
-    if (result == Echo::Written)
-        return;
-    const int error = errno;
-    echoBroken_ = true;
-    if (result == Echo::Abandoned)
-        return; // the quit signal ends the run
-    std::cerr << "korvane: the echo on standard output failed (" << std::strerror(error) << "); ending" << std::endl;
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] { end(1); });
+    if (echo_)
+        echo_->finish(oneClosed);
+    else
+        oneClosed();
 }
 
 } // namespace korvane::app

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/echo_stream.h"
 #include "app/network_outputs.h"
 #include "app/options.h"
 #include "app/overload_report.h"
@@ -50,8 +51,6 @@ public:
     void end(int status);
 
 private:
-    void echo(const std::string& sentence);
-
     const Options options_;
     WindowState state_;
     platform::QtTimer timer_;
@@ -66,7 +65,7 @@ private:
     std::unique_ptr<Transmission> transmission_;
     int status_ = 0;
     bool ending_ = false;
-    bool echoBroken_ = false;
+    std::unique_ptr<EchoStream> echo_;
     std::unique_ptr<OverloadReport> overloadReport_;
 };
 

@@ -93,7 +93,8 @@ signal_ends_within_1s "FIFO Korvane.ini, window" "$pid" TERM 1000 "$case_dir/gps
 grep -q 'settings not saved' "$case_dir/err" || fail "FIFO Korvane.ini, window: no word why: $(cat "$case_dir/err")"
 [ -e "$case_dir/gps0" ] && fail "FIFO Korvane.ini, window: the link was left behind"
 
-# The echo goes to a reader that never reads, so writing it waits.
+# The echo goes to a reader that never reads: the echo fills up and drops
+# whole lines, the line goes on at its pace, and SIGTERM still ends it.
 case_dir=$work/echo-stalled; mkdir -p "$case_dir"; mkfifo "$case_dir/echo"
 sleep 60 <"$case_dir/echo" &
 holders+=($!)
@@ -101,10 +102,13 @@ holders+=($!)
 pid=$!
 eventually test -L "$case_dir/gps0" || fail "stalled echo: no virtual port"
 # A consumer on the line, so that sentences go out and are echoed.
-cat "$case_dir/gps0" >/dev/null 2>&1 &
+cat "$case_dir/gps0" >"$case_dir/line" 2>/dev/null &
 holders+=($!)
-waiting_to_write() { grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null; }
-eventually waiting_to_write || fail "stalled echo: the program never waited on the echo (the case tests nothing)"
+eventually grep -q 'does not keep up' "$case_dir/err" || fail "stalled echo: the echo never filled (the case tests nothing)"
+before=$(wc -c <"$case_dir/line")
+sleep 0.5
+after=$(wc -c <"$case_dir/line")
+[ "$after" -gt "$before" ] || fail "stalled echo: the line stopped while the echo was stalled ($before bytes)"
 signal_ends_within_1s "stalled echo" "$pid" TERM 1000 "$case_dir/gps0"
 [ -e "$case_dir/gps0" ] && fail "stalled echo: the link was left behind"
 
