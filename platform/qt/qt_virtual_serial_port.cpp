@@ -196,13 +196,15 @@ void VirtualSerialPort::dropWhatNobodyWillRead()
 
 // Bytes the terminal has taken but the consumer has not read yet wait in
 // the slave's input queue, which a descriptor of the slave can count. A
-// consumer that holds the terminal exclusively leaves us only our own queue
-// and the terminal refusing more to go by.
+// consumer that holds the terminal exclusively (as gpsd does) lets no one
+// else open it; then what the terminal took counts as unread until a
+// 4800-baud line would have carried it, so such a consumer is never fed
+// faster than a real receiver's line and its backlog stays bounded.
 std::size_t VirtualSerialPort::unreadByConsumer() const
 {
     const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return lineModel_.backlog(LineRate::Clock::now());
     int unread = 0;
     if (::ioctl(fd, FIONREAD, &unread) != 0 || unread < 0)
         unread = 0;
@@ -266,6 +268,7 @@ bool VirtualSerialPort::flush()
         const ssize_t n = ::write(master_, waiting.data(), waiting.size());
         if (n > 0) {
             queue_.took(static_cast<std::size_t>(n));
+            lineModel_.sent(static_cast<std::size_t>(n), LineRate::Clock::now());
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "platform/line_rate.h"
 #include "platform/serial_port.h"
 #include "platform/write_queue.h"
 
@@ -88,6 +89,9 @@ private:
     std::string slavePath_;
     std::string link_;
     WriteQueue queue_ { kBufferCap };
+    // What the terminal took, leaving at a serial line's pace: the count of
+    // unread bytes where the consumer's side cannot be looked at.
+    LineRate lineModel_;
     bool open_ = false;
     bool broken_ = false;
     bool draining_ = false;
