@@ -32,7 +32,9 @@ struct TransmissionParts {
     // Further outputs (network servers and senders), open for the whole run:
     // each gets every sentence the line takes, and every simulated sentence
     // the line holds back. Each keeps its own backlog, so none of them holds
-    // back, delays or ends the line or the others; the transmission neither
+    // back, delays or ends the line or the others. A played recording is one
+    // stream paced by the line: a line of it reaches the outputs when the
+    // line takes it, so no output ever misses one. The transmission neither
     // opens nor closes them, and leaves their callbacks alone.
     std::vector<platform::SerialPort*> outputs = {};
 };
