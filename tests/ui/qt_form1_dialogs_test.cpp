@@ -12,26 +12,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_random_source.h"
-#include "platform/fake/fake_serial_port.h"
-#include "platform/fake/fake_settings_store.h"
-#include "platform/fake/fake_text_files.h"
-#include "platform/fake/fake_timer.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
-#include "transmission/transmission.h"
-#include "ui/form1.h"
+#include "tests/ui/form1_rig.h"
 
 namespace korvane {
 namespace {
 
-struct DialogWindow {
+struct DialogWindow : testing::Form1Rig<platform::QtMessageBox, platform::QtFileDialog> {
     DialogWindow()
     {
-        form = std::make_unique<Form1>(state, transmission, settings);
+        create();
         messages.setParentWindow(form.get());
-        fileDialog.setParentWindow(form.get());
+        dialog.setParentWindow(form.get());
         form->show();
     }
     ~DialogWindow()
@@ -50,20 +43,6 @@ struct DialogWindow {
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, b->mapTo(form.get(), b->rect().center()));
     }
     QList<QDialog*> dialogs() const { return form->findChildren<QDialog*>(); }
-
-    WindowState state;
-    platform::FakeSerialPort port;
-    platform::FakeTimer timer;
-    platform::FakeClock clock;
-    platform::ScriptedRandomSource random { { 0.25f } };
-    platform::FakeTextFiles files;
-    platform::FakeSettingsStore settings;
-    platform::QtMessageBox messages;
-    platform::QtFileDialog fileDialog;
-    Transmission transmission { state, { port, timer, clock, random, files, messages, fileDialog, [](int n) {
-                                            return "/dev/fake" + std::to_string(n);
-                                        } } };
-    std::unique_ptr<Form1> form;
 };
 
 struct DialogCase {

@@ -10,44 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_file_dialog.h"
-#include "platform/fake/fake_message_box.h"
-#include "platform/fake/fake_random_source.h"
-#include "platform/fake/fake_serial_port.h"
-#include "platform/fake/fake_settings_store.h"
-#include "platform/fake/fake_text_files.h"
-#include "platform/fake/fake_timer.h"
-#include "transmission/transmission.h"
-#include "ui/form1.h"
+#include "tests/ui/form1_rig.h"
 
 namespace korvane {
 namespace {
 
-class Form1LookTest : public ::testing::Test {
+class Form1LookTest : public ::testing::Test, protected testing::Form1Rig<> {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<Form1>(state, transmission, settings);
+        create();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
     QLabel* label(const char* name) { return form->findChild<QLabel*>(QString::fromLatin1(name)); }
-
-    WindowState state;
-    platform::FakeSerialPort port;
-    platform::FakeTimer timer;
-    platform::FakeClock clock;
-    platform::ScriptedRandomSource random { { 0.25f } };
-    platform::FakeTextFiles files;
-    platform::FakeSettingsStore settings;
-    platform::FakeMessageBox messages;
-    platform::FakeFileDialog dialog;
-    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
-                                            return "/dev/fake" + std::to_string(n);
-                                        } } };
-    std::unique_ptr<Form1> form;
 };
 
 // Where a label's own drawing leaves paint, on a transparent ground: the

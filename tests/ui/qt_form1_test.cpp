@@ -13,27 +13,17 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_file_dialog.h"
-#include "platform/fake/fake_message_box.h"
-#include "platform/fake/fake_random_source.h"
-#include "platform/fake/fake_serial_port.h"
-#include "platform/fake/fake_settings_store.h"
-#include "platform/fake/fake_text_files.h"
-#include "platform/fake/fake_timer.h"
-#include "transmission/transmission.h"
+#include "tests/ui/form1_rig.h"
 #include "ui/qt_text.h"
 
 namespace korvane {
 namespace {
 
-// The window over fakes: a port that takes everything, a timer the test
-// fires, files in memory.
-class Form1Test : public ::testing::Test {
+class Form1Test : public ::testing::Test, protected testing::Form1Rig<> {
 protected:
     void open()
     {
-        form = std::make_unique<Form1>(state, transmission, settings);
+        create();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -56,20 +46,6 @@ protected:
     {
         return QTest::qWaitFor([&] { return find<QPlainTextEdit>("Text1")->toPlainText() == widgets::logText(text); });
     }
-
-    WindowState state;
-    platform::FakeSerialPort port;
-    platform::FakeTimer timer;
-    platform::FakeClock clock;
-    platform::ScriptedRandomSource random { { 0.25f, 0.75f } };
-    platform::FakeTextFiles files;
-    platform::FakeSettingsStore settings;
-    platform::FakeMessageBox messages;
-    platform::FakeFileDialog dialog;
-    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
-                                            return "/dev/fake" + std::to_string(n);
-                                        } } };
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Form1Test, StartsWithTheInitialCaptionsTextsAndVisibility)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_dialog.h"
+#include "platform/fake/fake_message_box.h"
+#include "platform/fake/fake_random_source.h"
+#include "platform/fake/fake_serial_port.h"
+#include "platform/fake/fake_settings_store.h"
+#include "platform/fake/fake_text_files.h"
+#include "platform/fake/fake_timer.h"
+#include "transmission/transmission.h"
+#include "ui/form1.h"
+
+namespace korvane::testing {
+
+// The window over fakes: a port that takes everything, a timer the test
+// fires, files and settings in memory. The message box and file dialog are
+// fakes unless a test needs the real ones.
+template <typename Messages = platform::FakeMessageBox, typename Dialog = platform::FakeFileDialog> struct Form1Rig {
+    // Creates the window (not shown yet) over the state and transmission.
+    void create() { form = std::make_unique<Form1>(state, transmission, settings); }
+
+    WindowState state;
+    platform::FakeSerialPort port;
+    platform::FakeTimer timer;
+    platform::FakeClock clock;
+    platform::ScriptedRandomSource random { { 0.25f, 0.75f } };
+    platform::FakeTextFiles files;
+    platform::FakeSettingsStore settings;
+    Messages messages;
+    Dialog dialog;
+    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
+                                            return "/dev/fake" + std::to_string(n);
+                                        } } };
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace korvane::testing
