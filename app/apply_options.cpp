@@ -2,17 +2,16 @@
 
 #include <cmath>
 
+#include "nmea/coordinate_text.h"
 #include "state/control_scales.h"
 #include "transmission/file_choice.h"
 
 namespace korvane::app {
+namespace {
 
-void applyOptions(const Options& o, WindowState& state)
+// What the window shows for the options.
+void showInWindow(const Options& o, WindowState& state)
 {
-    if (o.port)
-        state.text4.set(*o.port);
-    if (o.interval)
-        state.text5.set(*o.interval);
     if (o.latitude)
         state.text2.set(*o.latitude);
     if (o.longitude)
@@ -28,6 +27,37 @@ void applyOptions(const Options& o, WindowState& state)
         state.hScroll2.set(std::lround(scales::barFromHdop(*o.hdop)));
     if (o.altitude)
         state.vScroll3.set(std::lround(scales::barFromAltitudeMetres(*o.altitude)));
+}
+
+} // namespace
+
+void applyOptions(const Options& o, WindowState& state, nmea::SimulatedReceiver& receiver)
+{
+    if (o.port)
+        state.text4.set(*o.port);
+    if (o.interval)
+        state.text5.set(*o.interval);
+    showInWindow(o, state);
+
+    // After the window: the options' own values stand, whatever the
+    // window's controls made of them. Every value the parser lets through
+    // is one a control can show, so both agree.
+    receiver::ReceiverModel& model = receiver.model();
+    if (o.latitude)
+        receiver.enterLatitude(nmea::splitCoordinate(*o.latitude));
+    if (o.longitude)
+        receiver.enterLongitude(nmea::splitCoordinate(*o.longitude));
+    if (o.course)
+        model.courseDegrees = *o.course;
+    if (o.speed)
+        model.speedKmh = *o.speed;
+    if (o.satellites)
+        model.satellitesInUse = *o.satellites;
+    if (o.hdop)
+        model.hdop = *o.hdop;
+    if (o.altitude)
+        model.altitudeMetres = *o.altitude;
+
     if (o.file)
         chooseNmeaFile(state, *o.file);
 }

@@ -55,7 +55,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;
     readSettings(runtime->settings(), runtime->state(), unusedPlacement);
-    applyOptions(options, runtime->state());
+    applyOptions(options, runtime->state(), runtime->receiver());
     QTimer::singleShot(0, &application, [&runtime] { runtime->transmission().send(); });
     const int status = QCoreApplication::exec();
     // Before the outputs, the message box and the dialog it refers to.

@@ -35,8 +35,10 @@ Runtime::Runtime(const Options& options, SerialLine line, NetworkOutputs& output
         return std::string();
     };
     transmission_ = std::make_unique<Transmission>(state_,
-        TransmissionParts {
-            *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort, outputs_.ports() });
+        TransmissionParts { *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort,
+            outputs_.ports(), &receiver_ });
+    if (!options_.headless)
+        receiverControls_ = std::make_unique<ReceiverControls>(state_, receiver_);
     transmission_->setDeviceOverride(line_.overrideDevice);
     transmission_->setCountLimit(options_.count);
     if (options_.echo) {

@@ -9,6 +9,7 @@
 #include "app/overload_report.h"
 #include "app/reported_settings_store.h"
 #include "app/serial_line.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/posix/posix_settings_store.h"
@@ -18,6 +19,7 @@
 #include "platform/qt/qt_timer.h"
 #include "state/window_state.h"
 #include "transmission/transmission.h"
+#include "ui/receiver_controls.h"
 
 namespace korvane::app {
 
@@ -41,6 +43,7 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     WindowState& state() { return state_; }
+    nmea::SimulatedReceiver& receiver() { return receiver_; }
     Transmission& transmission() { return *transmission_; }
     ReportedSettingsStore& settings() { return settings_; }
 
@@ -53,6 +56,9 @@ public:
 private:
     const Options options_;
     WindowState state_;
+    nmea::SimulatedReceiver receiver_;
+    // The window's controls drive the receiver; headless, the options alone.
+    std::unique_ptr<ReceiverControls> receiverControls_;
     platform::QtTimer timer_;
     platform::SystemClock clock_;
     platform::SeededRandomSource random_;

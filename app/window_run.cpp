@@ -57,7 +57,7 @@ int runWindow(int argc, char** argv, const Options& options)
     messages.setParentWindow(&form);
     fileDialog.setParentWindow(&form);
     // The command line speaks after the settings file, as a user would.
-    applyOptions(options, runtime.state());
+    applyOptions(options, runtime.state(), runtime.receiver());
     QObject::connect(&form, &Form1::unloaded, &application, [&] {
         unloaded = true;
         const std::string& problem = runtime.settings().problem();

@@ -27,12 +27,16 @@ std::string tenths(double value)
 
 } // namespace
 
-std::string fixQuality(int satellites)
+std::string fixQuality(receiver::FixState fix)
 {
-    if (satellites >= 11)
+    switch (fix) {
+    case receiver::FixState::DifferentialGps:
         return "2";
-    if (satellites >= 3)
+    case receiver::FixState::Gps:
         return "1";
+    case receiver::FixState::None:
+        break;
+    }
     return "0";
 }
 

@@ -5,16 +5,16 @@
 
 #include "base/random_source.h"
 #include "nmea/constellation.h"
-#include "nmea/dead_reckoning.h"
+#include "nmea/coordinate_text.h"
+#include "receiver/receiver_model.h"
 
 // The five sentences of the simulated receiver cycle, each built from plain
 // values, without checksum. Numbers are written with StrNumber trimmed unless
 // said otherwise.
 namespace korvane::nmea {
 
-// Fix quality of the GGA for the satellites in use: "2" (D-GPS) for 11 and
-// 12, "1" for 3 to 10, "0" (no fix) for 0 to 2.
-std::string fixQuality(int satellites);
+// Fix quality of the GGA: "2" for D-GPS, "1" for a fix, "0" for none.
+std::string fixQuality(receiver::FixState fix);
 
 // Speed in knots with one decimal, rounded half to even: 100 km/h -> "54.0",
 // 30 -> "16.2", 0 -> "0.0".

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,11 +39,6 @@ enum class Control {
 };
 
 class WindowState;
-
-struct ExactPosition {
-    double latitude = 0;
-    double longitude = 0;
-};
 
 // A text or flag that tells the state when it changes.
 template <typename T> class Field {
@@ -141,22 +135,10 @@ public:
     Field<bool> lineOverloaded { *this, Control::LineOverloaded, false };
 
     // Plain values.
-    std::string currentSentence;
     bool sendingActive = false;
     bool simulating = false;
     bool vtgSeen = false;
     std::string nmeaFilePath;
-    std::string lastGgaTime;
-    // The position of the last simulated GGA, letter and field as in Text2
-    // and Text3: what the next GGA starts from when a position field cannot
-    // be read. Set by the simulated cycle only.
-    std::string lastGgaLatitude = "N5352.082";
-    std::string lastGgaLongitude = "E01043.120";
-    // The unrounded position of the last simulated GGA, in signed degrees
-    // (north and east positive). A coordinate goes on from here as long as
-    // its field still holds the text written for it. Set by the simulated
-    // cycle only; nothing before the first GGA.
-    std::optional<ExactPosition> exactPosition;
 
     // The log keeps the newest text: `text` goes in front, and everything
     // beyond the 800th character is dropped.

@@ -1,6 +1,6 @@
 #include "transmission/playback_source.h"
 
-#include "nmea/auswerten.h"
+#include <utility>
 
 namespace korvane {
 
@@ -22,9 +22,9 @@ SourceStep stepWhenNothingIsDue(Status status)
 
 } // namespace
 
-PlaybackSource::PlaybackSource(WindowState& state, std::unique_ptr<platform::LineStream> stream)
-    : state_(state)
-    , stream_(std::move(stream))
+PlaybackSource::PlaybackSource(std::unique_ptr<platform::LineStream> stream, ReadingReport report)
+    : stream_(std::move(stream))
+    , report_(std::move(report))
 {
 }
 
@@ -35,9 +35,9 @@ Status PlaybackSource::readAhead()
     std::string line;
     last_ = stream_->next(line);
     if (last_ == Status::Line) {
-        state_.currentSentence = std::move(line);
+        line_ = std::move(line);
         due_ = true;
-        evaluated_ = false;
+        reported_ = false;
     }
     return last_;
 }
@@ -56,13 +56,14 @@ SourceStep PlaybackSource::tick(SentenceLine& line)
         return stepWhenNothingIsDue(last_);
     if (!line.hasRoomForLine())
         return SourceStep::NotReady;
-    if (!evaluated_) {
-        evaluated_ = true;
-        nmea::auswerten(state_);
+    if (!reported_) {
+        reported_ = true;
+        if (report_)
+            report_(nmea::parse(line_));
         if (!line.open())
             return SourceStep::NotReady;
     }
-    if (!line.put(state_.currentSentence))
+    if (!line.put(line_))
         return SourceStep::NotReady;
     due_ = false;
     return SourceStep::Sent;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "nmea/sentence_reading.h"
 
 namespace korvane {
 
@@ -25,6 +28,9 @@ public:
     // backlog must never hold them back.
     virtual void passOn(const std::string& sentence) = 0;
 };
+
+// Where a source tells what each of its sentences says, as it reads it.
+using ReadingReport = std::function<void(const nmea::Reading&)>;
 
 // What one pacing tick of a source came to.
 enum class SourceStep {

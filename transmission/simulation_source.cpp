@@ -1,15 +1,15 @@
 #include "transmission/simulation_source.h"
 
-#include "base/checksum.h"
-#include "nmea/auswerten.h"
-#include "nmea/simulated_cycle.h"
+#include <utility>
 
 namespace korvane {
 
-SimulationSource::SimulationSource(WindowState& state, Clock& clock, RandomSource& random)
-    : state_(state)
+SimulationSource::SimulationSource(
+    nmea::SimulatedReceiver& receiver, Clock& clock, RandomSource& random, ReadingReport report)
+    : receiver_(receiver)
     , clock_(clock)
     , random_(random)
+    , report_(std::move(report))
 {
 }
 
@@ -18,16 +18,15 @@ SourceStep SimulationSource::tick(SentenceLine& line)
     // Decided once for the whole cycle; only a write the port refuses cuts
     // it short, and then nothing more of it goes out.
     bool holding = !line.hasRoomForCycle();
-    nmea::simulatedCycle(state_, clock_, random_, [&] {
+    for (const std::string& sentence : receiver_.cycle(clock_, random_)) {
         if (!line.open())
-            return;
-        state_.currentSentence = text::withChecksum(state_.currentSentence);
-        holding = holding || !line.put(state_.currentSentence);
+            break;
+        holding = holding || !line.put(sentence);
         if (holding && line.open())
-            line.passOn(state_.currentSentence);
-        if (line.open())
-            nmea::auswerten(state_);
-    });
+            line.passOn(sentence);
+        if (line.open() && report_)
+            report_(nmea::parse(sentence));
+    }
     return holding ? SourceStep::HeldBack : SourceStep::Sent;
 }
 

@@ -85,6 +85,8 @@ struct Transmission::Impl : SentenceLine {
     // Callbacks that may outlive this object (a message box or file dialog
     // still open) check it before touching anything.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    // The simulated receiver when the parts bring none.
+    nmea::SimulatedReceiver ownReceiver;
 };
 
 namespace {
@@ -227,8 +229,13 @@ void Transmission::Impl::send()
 
 bool Transmission::Impl::startSource(const std::string& path)
 {
+    ReadingReport report = [this](const nmea::Reading& reading) {
+        if (owner.onReading)
+            owner.onReading(reading);
+    };
     if (simulation) {
-        source = std::make_unique<SimulationSource>(state, parts.clock, parts.random);
+        nmea::SimulatedReceiver& receiver = parts.receiver ? *parts.receiver : ownReceiver;
+        source = std::make_unique<SimulationSource>(receiver, parts.clock, parts.random, std::move(report));
         return true;
     }
     auto stream = parts.files.openLineStream(path);
@@ -236,7 +243,7 @@ bool Transmission::Impl::startSource(const std::string& path)
         endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileErrorText(path));
         return false;
     }
-    source = std::make_unique<PlaybackSource>(state, std::move(stream));
+    source = std::make_unique<PlaybackSource>(std::move(stream), std::move(report));
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include "base/clock.h"
 #include "base/random_source.h"
+#include "nmea/sentence_reading.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
@@ -37,6 +39,9 @@ struct TransmissionParts {
     // line takes it, so no output ever misses one. The transmission neither
     // opens nor closes them, and leaves their callbacks alone.
     std::vector<platform::SerialPort*> outputs = {};
+    // The simulated receiver the simulation sends from; it keeps its place
+    // and model between transmissions. None: the transmission keeps its own.
+    nmea::SimulatedReceiver* receiver = nullptr;
 };
 
 // How the last transmission ended.
@@ -98,6 +103,9 @@ public:
 
     // Every sentence or line just written to the port, without CR LF.
     std::function<void(const std::string&)> onSent;
+    // What each simulated sentence says once it is built (sent or held
+    // back), and each played line before it is first offered to the port.
+    std::function<void(const nmea::Reading&)> onReading;
     // The transmission has ended (Stop, end of file, count, port error,
     // device failure, file error), the port has closed and the window is idle
     // again.

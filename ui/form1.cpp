@@ -18,6 +18,7 @@
 #include "transmission/transmission.h"
 #include "ui/caption_label.h"
 #include "ui/qt_text.h"
+#include "ui/reading_display.h"
 #include "ui/twips.h"
 
 // The pictures are compiled into the library; a static library needs its
@@ -119,11 +120,13 @@ Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsS
     connect(&displayRefresh_, &QTimer::timeout, this, &Form1::refreshDisplay);
     connectControls();
     subscription_ = state_.subscribe([this](Control changed) { mirror(changed); });
+    transmission_.onReading = [this](const nmea::Reading& reading) { showReading(reading, state_); };
     loadSettings();
 }
 
 Form1::~Form1()
 {
+    transmission_.onReading = nullptr;
     state_.unsubscribe(subscription_);
 }
 

@@ -17,7 +17,8 @@ class SettingsStore;
 namespace korvane {
 
 // The main window. It shows the window state and forwards the user's doing to
-// it and to the transmission; it decides nothing itself.
+// it and to the transmission; it decides nothing itself. What each sentence
+// of a transmission says is shown as the transmission reports it.
 //
 // Window load happens in the constructor: the window is centred and the
 // settings file applied. Window unload (Quit or the close box) ends the

@@ -1,6 +1,6 @@
-#include "nmea/evaluation_captions.h"
+#include "ui/evaluation_captions.h"
 
-namespace korvane::nmea::captions {
+namespace korvane::captions {
 
 std::string fix(double quality)
 {
@@ -22,4 +22,4 @@ std::string reception(double hdop)
     return "guter Empfang";
 }
 
-} // namespace korvane::nmea::captions
+} // namespace korvane::captions

@@ -2,9 +2,9 @@
 
 #include <string>
 
-// Every text the evaluation shows in the window: German labels, English
+// Every text the window shows for a reading: German labels, English
 // status captions.
-namespace korvane::nmea::captions {
+namespace korvane::captions {
 
 // The window caption for a GGA fix quality: 1 GPS, 2 D-GPS, else not ready.
 std::string fix(double quality);
@@ -16,4 +16,4 @@ inline constexpr const char* speedSuffix = " km/h"; // " 30 km/h"
 inline constexpr const char* coursePrefix = "Richtung:"; // "Richtung: 360°"
 inline constexpr const char* courseSuffix = "°";
 
-} // namespace korvane::nmea::captions
+} // namespace korvane::captions

@@ -1,10 +1,12 @@
-#include "nmea/reading_display.h"
+#include "ui/reading_display.h"
 
 #include "base/text_rules.h"
-#include "nmea/evaluation_captions.h"
 #include "state/control_scales.h"
+#include "ui/evaluation_captions.h"
 
-namespace korvane::nmea {
+namespace korvane {
+
+using namespace nmea;
 
 using namespace text;
 namespace {
@@ -53,7 +55,7 @@ void showMotion(const MotionReading& m, WindowState& state)
 
 } // namespace
 
-void show(const Reading& reading, WindowState& state)
+void showReading(const Reading& reading, WindowState& state)
 {
     if (reading.kind == SentenceKind::Vtg)
         state.vtgSeen = true;
@@ -67,4 +69,4 @@ void show(const Reading& reading, WindowState& state)
         showMotion(*reading.motion, state);
 }
 
-} // namespace korvane::nmea
+} // namespace korvane

@@ -1,4 +1,4 @@
-#include "nmea/dead_reckoning.h"
+#include "nmea/coordinate_text.h"
 
 #include <cmath>
 
@@ -9,15 +9,7 @@ namespace korvane::nmea {
 using namespace text;
 namespace {
 
-const double pi = 4 * std::atan(1.0);
-constexpr double kmPerDegreeOfLatitude = 111.325;
 constexpr std::size_t fieldLength = 9;
-
-// An angle in degrees as the cycle uses it: pi x (a / 180).
-double radians(double degrees)
-{
-    return pi * (degrees / 180);
-}
 
 // Degrees from a field whose first `degreeDigits` characters are the degrees
 // and the rest the minutes, both by the leading-number rule.
@@ -85,14 +77,6 @@ std::string joined(const Coordinate& coordinate)
     return out + coordinate.field;
 }
 
-int elapsedSeconds(std::string_view lastStamp, int clockSecond)
-{
-    int elapsed = clockSecond - static_cast<int>(leadingNumber(mid(lastStamp, 5, 2).value_or("")));
-    if (elapsed < 0)
-        elapsed += 60;
-    return elapsed;
-}
-
 std::string latitudeField(double degrees)
 {
     return coordinateField(degrees, 2);
@@ -102,57 +86,37 @@ std::string longitudeField(double degrees)
     return coordinateField(degrees, 3);
 }
 
-Degrees degreesOf(const Position& position)
+double latitudeDegrees(const Coordinate& latitude)
 {
-    const double latitude = fieldDegrees(position.latitude.field, 2);
-    const double longitude = fieldDegrees(position.longitude.field, 3);
-    return { position.latitude.hemisphere == 'S' ? -latitude : latitude,
-        position.longitude.hemisphere == 'W' ? -longitude : longitude };
+    const double degrees = fieldDegrees(latitude.field, 2);
+    return latitude.hemisphere == 'S' ? -degrees : degrees;
 }
 
-Degrees moved(const Degrees& from, double distanceKm, double course)
+double longitudeDegrees(const Coordinate& longitude)
 {
-    // Due east or west has no northward part, not the 1E-16 of cos(90°) that
-    // would flip the letter of a latitude of exactly 0.
-    auto exact = [](double x) { return std::fabs(x) < 1e-12 ? 0.0 : x; };
-    const double northKm = distanceKm * exact(std::cos(radians(course)));
-    const double eastKm = distanceKm * exact(std::sin(radians(course)));
-    double latitude = from.latitude + northKm / kmPerDegreeOfLatitude;
-    if (latitude > 90)
-        latitude = 90;
-    else if (latitude < -90)
-        latitude = -90;
-
-    // A degree of longitude is shortest near the pole: take its length at the
-    // middle of the step. At a pole it has no length and the longitude stays.
-    const double kmPerDegreeOfLongitude = std::cos(radians((from.latitude + latitude) / 2)) * kmPerDegreeOfLatitude;
-    double longitude = from.longitude;
-    if (std::fabs(from.latitude) < 90 && std::fabs(latitude) < 90 && kmPerDegreeOfLongitude > 0)
-        longitude += eastKm / kmPerDegreeOfLongitude;
-    if (!std::isfinite(longitude))
-        longitude = from.longitude;
-    if (longitude > 180 || longitude < -180) {
-        longitude = std::fmod(longitude + 180, 360);
-        if (longitude < 0)
-            longitude += 360;
-        longitude -= 180;
-    }
-    return { latitude, longitude };
+    const double degrees = fieldDegrees(longitude.field, 3);
+    return longitude.hemisphere == 'W' ? -degrees : degrees;
 }
 
-Position written(const Degrees& at, const Position& previous)
+receiver::GeoPosition degreesOf(const Position& position)
 {
-    Position to;
-    to.latitude.hemisphere = at.latitude > 0 ? 'N' : at.latitude < 0 ? 'S' : previous.latitude.hemisphere;
-    to.longitude.hemisphere = at.longitude > 0 ? 'E' : at.longitude < 0 ? 'W' : previous.longitude.hemisphere;
-    to.latitude.field = latitudeField(std::fabs(at.latitude));
-    to.longitude.field = longitudeField(std::fabs(at.longitude));
-    return to;
+    return { latitudeDegrees(position.latitude), longitudeDegrees(position.longitude) };
 }
 
-Position deadReckoning(const Position& from, double distanceKm, double course)
+Coordinate latitudeCoordinate(double degrees, char previousLetter)
 {
-    return written(moved(degreesOf(from), distanceKm, course), from);
+    return { degrees > 0 ? 'N' : degrees < 0 ? 'S' : previousLetter, latitudeField(std::fabs(degrees)) };
+}
+
+Coordinate longitudeCoordinate(double degrees, char previousLetter)
+{
+    return { degrees > 0 ? 'E' : degrees < 0 ? 'W' : previousLetter, longitudeField(std::fabs(degrees)) };
+}
+
+Position written(const receiver::GeoPosition& at, const Position& previous)
+{
+    return { latitudeCoordinate(at.latitude, previous.latitude.hemisphere),
+        longitudeCoordinate(at.longitude, previous.longitude.hemisphere) };
 }
 
 } // namespace korvane::nmea

@@ -1,0 +1,119 @@
+#include "nmea/simulated_receiver.h"
+
+#include <utility>
+
+#include "base/checksum.h"
+#include "base/text_rules.h"
+#include "nmea/constellation.h"
+#include "nmea/sentence_builders.h"
+#include "receiver/motion.h"
+
+namespace korvane::nmea {
+
+using namespace text;
+namespace {
+
+bool leapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The day before a date.
+ClockReading dayBefore(ClockReading date)
+{
+    static constexpr int daysInMonth[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (--date.day >= 1)
+        return date;
+    if (--date.month < 1) {
+        date.month = 12;
+        --date.year;
+    }
+    date.day = daysInMonth[date.month - 1] + (date.month == 2 && leapYear(date.year) ? 1 : 0);
+    return date;
+}
+
+// The sentences write course, speed and altitude in whole units.
+int whole(double value)
+{
+    return static_cast<int>(roundHalfEven(value));
+}
+
+} // namespace
+
+int elapsedSeconds(int lastSecond, int clockSecond)
+{
+    const int elapsed = clockSecond - lastSecond;
+    return elapsed < 0 ? elapsed + 60 : elapsed;
+}
+
+SimulatedReceiver::SimulatedReceiver()
+{
+    enterLatitude({ 'N', "5352.082" });
+    enterLongitude({ 'E', "01043.120" });
+}
+
+void SimulatedReceiver::enterLatitude(const Coordinate& latitude)
+{
+    model_.position.latitude = latitudeDegrees(latitude);
+    latitude_ = { model_.position.latitude, latitude };
+}
+
+void SimulatedReceiver::enterLongitude(const Coordinate& longitude)
+{
+    model_.position.longitude = longitudeDegrees(longitude);
+    longitude_ = { model_.position.longitude, longitude };
+}
+
+Position SimulatedReceiver::fieldsForModel()
+{
+    // Only a coordinate that changed is written anew: text cut to the
+    // field's resolution is never a position to go on from.
+    const receiver::GeoPosition& at = model_.position;
+    if (at.latitude != latitude_.degrees)
+        latitude_ = { at.latitude, latitudeCoordinate(at.latitude, latitude_.fields.hemisphere) };
+    if (at.longitude != longitude_.degrees)
+        longitude_ = { at.longitude, longitudeCoordinate(at.longitude, longitude_.fields.hemisphere) };
+    return positionFields();
+}
+
+std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& random)
+{
+    const int course = whole(model_.courseDegrees);
+    const int speedKmh = whole(model_.speedKmh);
+    const int satellites = model_.satellitesInUse;
+    const auto hdop = static_cast<float>(model_.hdop);
+
+    std::vector<std::string> sentences;
+    sentences.push_back(vtgSentence(course, speedKmh));
+
+    // One reading gives both the elapsed seconds and the new time stamp.
+    const ClockReading now = clock.now();
+    if (lastFix_)
+        receiver::advance(model_, elapsedSeconds(lastFix_->second, now.second));
+    GgaFix fix;
+    fix.position = fieldsForModel();
+    fix.time = clockStamp(now.hour, now.minute, now.second);
+    fix.quality = fixQuality(model_.fix());
+    lastFix_ = now;
+    sentences.push_back(ggaSentence(fix, satellites, hdop, whole(model_.altitudeMetres), speedKmh, random));
+
+    // The date of the GGA's time: when midnight passed since it was built,
+    // the clock already shows the next day. Only a real wrap counts: a clock
+    // stepped back a second during the day keeps its own date.
+    ClockReading date = clock.now();
+    if (date.hour == 0 && now.hour == 23)
+        date = dayBefore(date);
+    sentences.push_back(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));
+
+    const int secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
+    const std::vector<SatelliteInView> sky = satellitesInView(secondsOfDay, satellites);
+    for (auto& gsv : gsvSentences(sky))
+        sentences.push_back(std::move(gsv));
+    sentences.push_back(gsaSentence(satellites, sky, hdop));
+
+    for (auto& sentence : sentences)
+        sentence = withChecksum(sentence);
+    return sentences;
+}
+
+} // namespace korvane::nmea

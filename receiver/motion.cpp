@@ -1,0 +1,55 @@
+#include "receiver/motion.h"
+
+#include <cmath>
+
+namespace korvane::receiver {
+namespace {
+
+const double pi = 4 * std::atan(1.0);
+constexpr double kmPerDegreeOfLatitude = 111.325;
+
+// An angle in degrees as the motion uses it: pi x (a / 180).
+double radians(double degrees)
+{
+    return pi * (degrees / 180);
+}
+
+} // namespace
+
+GeoPosition moved(const GeoPosition& from, double distanceKm, double course)
+{
+    // Due east or west has no northward part, not the 1E-16 of cos(90°) that
+    // would flip the sign of a latitude of exactly 0.
+    auto exact = [](double x) { return std::fabs(x) < 1e-12 ? 0.0 : x; };
+    const double northKm = distanceKm * exact(std::cos(radians(course)));
+    const double eastKm = distanceKm * exact(std::sin(radians(course)));
+    double latitude = from.latitude + northKm / kmPerDegreeOfLatitude;
+    if (latitude > 90)
+        latitude = 90;
+    else if (latitude < -90)
+        latitude = -90;
+
+    // A degree of longitude is shortest near the pole: take its length at the
+    // middle of the step. At a pole it has no length and the longitude stays.
+    const double kmPerDegreeOfLongitude = std::cos(radians((from.latitude + latitude) / 2)) * kmPerDegreeOfLatitude;
+    double longitude = from.longitude;
+    if (std::fabs(from.latitude) < 90 && std::fabs(latitude) < 90 && kmPerDegreeOfLongitude > 0)
+        longitude += eastKm / kmPerDegreeOfLongitude;
+    if (!std::isfinite(longitude))
+        longitude = from.longitude;
+    if (longitude > 180 || longitude < -180) {
+        longitude = std::fmod(longitude + 180, 360);
+        if (longitude < 0)
+            longitude += 360;
+        longitude -= 180;
+    }
+    return { latitude, longitude };
+}
+
+void advance(ReceiverModel& model, double seconds)
+{
+    const double distanceKm = (model.speedKmh / 3600.0) * seconds;
+    model.position = moved(model.position, distanceKm, model.courseDegrees);
+}
+
+} // namespace korvane::receiver
