@@ -121,12 +121,13 @@ TEST(Options, PositionsAreTakenAsTheCycleReadsThem)
     EXPECT_EQ(parsed({ "--lon= w01131.000" }).longitude, "W01131.000");
 }
 
-TEST(ApplyOptions, SetsTheControlsTheWindowWould)
+TEST(ApplyOptions, SetsTheModelAndTheControlsTheWindowWould)
 {
     korvane::WindowState state;
     Options o = parsed({ "--port", "7", "--interval", "100", "--lat", "S1000.5", "--lon", "W17959.9", "--course", "1",
         "--speed", "0", "--satellites", "12", "--hdop", "10", "--altitude", "2000" });
-    applyOptions(o, state);
+    korvane::nmea::SimulatedReceiver receiver;
+    applyOptions(o, state, receiver);
     EXPECT_EQ(state.text4.get(), "7");
     EXPECT_EQ(state.vScroll4.value(), 9);
     EXPECT_EQ(state.text5.get(), "100");
@@ -139,12 +140,25 @@ TEST(ApplyOptions, SetsTheControlsTheWindowWould)
     EXPECT_EQ(state.vScroll3.value(), -200);
     EXPECT_TRUE(state.nmeaFilePath.empty());
     EXPECT_TRUE(state.simulationScrollBarsEnabled);
+
+    // Headless nothing maps the controls: the model is set from the options.
+    const korvane::receiver::ReceiverModel& model = receiver.model();
+    EXPECT_DOUBLE_EQ(model.position.latitude, -(10 + 0.5 / 60));
+    EXPECT_DOUBLE_EQ(model.position.longitude, -(179 + 59.9 / 60));
+    EXPECT_EQ(model.courseDegrees, 1);
+    EXPECT_EQ(model.speedKmh, 0);
+    EXPECT_EQ(model.satellitesInUse, 12);
+    EXPECT_EQ(model.hdop, 10);
+    EXPECT_EQ(model.altitudeMetres, 2000);
+    EXPECT_EQ(receiver.positionFields().latitude.field, "1000.5") << "written as typed until it moves";
+    EXPECT_EQ(receiver.positionFields().longitude.hemisphere, 'W');
 }
 
 TEST(ApplyOptions, AFileIsChosenAsWithTheButton)
 {
     korvane::WindowState state;
-    applyOptions(parsed({ "--file", "/tmp/trip.nmea" }), state);
+    korvane::nmea::SimulatedReceiver receiver;
+    applyOptions(parsed({ "--file", "/tmp/trip.nmea" }), state, receiver);
     EXPECT_EQ(state.nmeaFilePath, "/tmp/trip.nmea");
     EXPECT_EQ(state.label1.get(), "/tmp/trip.nmea");
     EXPECT_TRUE(state.label1Visible);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "nmea/dead_reckoning.h"
+#include "nmea/coordinate_text.h"
+#include "receiver/motion.h"
 
 using namespace korvane::nmea;
 
@@ -19,20 +20,22 @@ struct MoveCase {
     const char* newLongitude;
 };
 
+// The fields read as degrees, moved, and written anew with the letters of
+// the fields moved from.
 std::string moved(const MoveCase& c)
 {
     Position from { splitCoordinate(c.latitude), splitCoordinate(c.longitude) };
-    Position to = deadReckoning(from, (c.speedKmh / 3600.0) * c.seconds, c.course);
+    Position to = written(korvane::receiver::moved(degreesOf(from), (c.speedKmh / 3600.0) * c.seconds, c.course), from);
     return joined(to.latitude) + " " + joined(to.longitude);
 }
 
-TEST(DeadReckoning, MovesNorthEastPositionsOnTheCourseItself)
+TEST(CoordinateText, MovedFieldsNorthEastOfZero)
 {
     const MoveCase cases[] = {
         { "north", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864", "E01043.120" },
         { "east: the latitude passes through 15 digits and is cut", "N5352.082", "E01043.120", 30, 1, 90, "N5352.0819",
             "E01043.127" },
-        { "speed 0 still rewrites; 15 digits, cut not rounded", "N5352.082", "E01043.120", 0, 1, 90, "N5352.0819",
+        { "written anew from degrees, 15 digits are cut, not rounded", "N5352.082", "E01043.120", 0, 1, 90, "N5352.0819",
             "E01043.120" },
         { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2917", "E00959.989" },
     };
@@ -40,11 +43,11 @@ TEST(DeadReckoning, MovesNorthEastPositionsOnTheCourseItself)
         EXPECT_EQ(moved(c), std::string(c.newLatitude) + " " + c.newLongitude) << c.why;
 }
 
-TEST(DeadReckoning, RespectsTheHemisphereLetters)
+TEST(CoordinateText, MovedFieldsRespectTheHemisphereLetters)
 {
     // 250 km/h for 59 s is 4.0972 km: 0.0368 degrees of latitude.
     const MoveCase cases[] = {
-        { "speed 0 in the south-west keeps the letters", "S5352.082", "W01043.120", 0, 1, 90, "S5352.0819",
+        { "written anew in the south-west keeps the letters", "S5352.082", "W01043.120", 0, 1, 90, "S5352.0819",
             "W01043.120" },
         { "north lowers an S latitude", "S5352.082", "W01043.120", 30, 1, 360, "S5352.0775", "W01043.120" },
         { "east lowers a W longitude", "S5352.082", "W01043.120", 30, 1, 90, "S5352.0819", "W01043.112" },
@@ -75,7 +78,7 @@ TEST(DeadReckoning, RespectsTheHemisphereLetters)
         EXPECT_EQ(moved(c), std::string(c.newLatitude) + " " + c.newLongitude) << c.why;
 }
 
-TEST(DeadReckoning, WritesFieldsCutToNineCharacters)
+TEST(CoordinateText, WritesFieldsCutToNineCharacters)
 {
     const std::pair<double, const char*> latitudes[] = {
         { 53, "5300" }, // whole degrees: no decimal point
@@ -101,22 +104,24 @@ TEST(DeadReckoning, WritesFieldsCutToNineCharacters)
         EXPECT_EQ(longitudeField(degrees), field) << degrees;
 }
 
-TEST(DeadReckoning, CountsWholeSecondsWithinOneMinute)
+TEST(CoordinateText, ReadsSignedDegreesByTheLeadingNumberRule)
 {
     struct Case {
-        const char* stamp;
-        int second;
-        int elapsed;
+        const char* latitude;
+        const char* longitude;
+        double north, east;
     };
     const Case cases[] = {
-        { "123559", 2, 3 }, // over the minute
-        { "123519", 20, 1 },
-        { "123519", 19, 0 }, // the same second, or a whole minute later
-        { "120000", 59, 59 },
-        { "120059", 0, 1 },
+        { "N5352.082", "E01043.120", 53 + 52.082 / 60, 10 + 43.12 / 60 },
+        { "S3352.5", "W07012.3", -(33 + 52.5 / 60), -(70 + 12.3 / 60) },
+        { "N48", "E011", 48, 11 }, // degrees only
+        { "N0000.000", "W00000", 0, 0 },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(elapsedSeconds(c.stamp, c.second), c.elapsed) << c.stamp << " at second " << c.second;
+    for (const auto& c : cases) {
+        const korvane::receiver::GeoPosition at = degreesOf({ splitCoordinate(c.latitude), splitCoordinate(c.longitude) });
+        EXPECT_DOUBLE_EQ(at.latitude, c.north) << c.latitude;
+        EXPECT_DOUBLE_EQ(at.longitude, c.east) << c.longitude;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
@@ -20,8 +21,9 @@
 #include "transmission/transmission.h"
 
 // Several simulated cycles, sent by the transmission over a fake port (so with
-// checksum, CR LF and evaluation), against a committed transcript. A change in the output
+// checksum and CR LF), against a committed transcript. A change in the output
 // format fails here. To accept an intended change, see tests/nmea/data/README.md.
+// The window's controls give the same transcript: tests/ui/golden_cycles_window_test.cpp.
 using namespace korvane;
 
 namespace {
@@ -31,7 +33,7 @@ const std::string goldenPath = std::string(KORVANE_TEST_DATA) + "/simulated_cycl
 // Before each cycle: the clock it runs at and what the user changed.
 struct Step {
     ClockReading clock;
-    std::function<void(WindowState&)> user;
+    std::function<void(nmea::SimulatedReceiver&)> user;
 };
 
 std::string transcriptOfCycles()
@@ -45,62 +47,61 @@ std::string transcriptOfCycles()
     platform::FakeTextFiles files;
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
-    Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
-                                  return "/dev/ttyS" + std::to_string(n - 1);
-                              } } };
+    nmea::SimulatedReceiver receiver;
+    Transmission tx { state, { port, timer, clock, random, files, messages, dialog,
+                                 [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
 
     const std::vector<Step> steps = {
-        // 1: the initial window state; the first GGA is not moved.
-        { { 2004, 10, 10, 12, 35, 19 }, [](WindowState&) {} },
+        // 1: the initial model; the first GGA is not moved.
+        { { 2004, 10, 10, 12, 35, 19 }, [](nmea::SimulatedReceiver&) {} },
         // 2: one second later, north at 30 km/h.
-        { { 2004, 10, 10, 12, 35, 20 }, [](WindowState&) {} },
+        { { 2004, 10, 10, 12, 35, 20 }, [](nmea::SimulatedReceiver&) {} },
         // 3: course 135 at 120 km/h, 11 satellites (D-GPS), HDOP 1.5, 540 m.
         { { 2004, 10, 10, 12, 35, 27 },
-            [](WindowState& s) {
-                s.hScroll1.set(314);
-                s.vScroll1.set(130);
-                s.vScroll2.set(1);
-                s.hScroll2.set(3);
-                s.vScroll3.set(-54);
+            [](nmea::SimulatedReceiver& r) {
+                r.model().courseDegrees = 135;
+                r.model().speedKmh = 120;
+                r.model().satellitesInUse = 11;
+                r.model().hdop = 1.5;
+                r.model().altitudeMetres = 540;
             } },
         // 4: no fix (1 satellite), 30 m below sea level; 38 s over the minute.
         { { 2004, 10, 10, 12, 36, 5 },
-            [](WindowState& s) {
-                s.vScroll2.set(11);
-                s.vScroll3.set(3);
+            [](nmea::SimulatedReceiver& r) {
+                r.model().satellitesInUse = 1;
+                r.model().altitudeMetres = -30;
             } },
-        // 5: a position typed south-west of 0/0, north-east at 250 km/h over
-        //    10 s crosses the equator and the prime meridian; 12 satellites
-        //    (D-GPS), HDOP 0.
+        // 5: a position entered south-west of 0/0, north-east at 250 km/h
+        //    over 10 s crosses the equator and the prime meridian; 12
+        //    satellites (D-GPS), HDOP 0.
         { { 2004, 10, 10, 12, 36, 15 },
-            [](WindowState& s) {
-                s.text2.set("S0000.100");
-                s.text3.set("W00000.050");
-                s.hScroll1.set(224);
-                s.vScroll1.set(0);
-                s.vScroll2.set(0);
-                s.hScroll2.set(0);
+            [](nmea::SimulatedReceiver& r) {
+                r.enterLatitude({ 'S', "0000.100" });
+                r.enterLongitude({ 'W', "00000.050" });
+                r.model().courseDegrees = 45;
+                r.model().speedKmh = 250;
+                r.model().satellitesInUse = 12;
+                r.model().hdop = 0;
             } },
-        // 6: the latitude field is being typed ("N"): the last GGA's latitude
-        //    goes on; 3 satellites (mode 2), HDOP 3.5.
+        // 6: the position goes on (the window's latitude field is being
+        //    typed and cannot be read); 3 satellites (mode 2), HDOP 3.5.
         { { 2004, 10, 10, 12, 36, 16 },
-            [](WindowState& s) {
-                s.text2.set("N");
-                s.vScroll2.set(9);
-                s.hScroll2.set(7);
+            [](nmea::SimulatedReceiver& r) {
+                r.model().satellitesInUse = 3;
+                r.model().hdop = 3.5;
             } },
         // 7: no satellites, HDOP 10, 2000 m; a whole minute later (0 s).
         { { 2004, 10, 10, 12, 37, 16 },
-            [](WindowState& s) {
-                s.vScroll2.set(12);
-                s.hScroll2.set(20);
-                s.vScroll3.set(-200);
+            [](nmea::SimulatedReceiver& r) {
+                r.model().satellitesInUse = 0;
+                r.model().hdop = 10;
+                r.model().altitudeMetres = 2000;
             } },
     };
     tx.send();
     for (const auto& step : steps) {
         clock.set(step.clock);
-        step.user(state);
+        step.user(receiver);
         port.drain(); // the line has taken the previous cycle
         if (!timer.fire())
             ADD_FAILURE() << "the transmission did not wait for the next cycle";

@@ -7,12 +7,10 @@
 
 #include "base/checksum.h"
 #include "nmea/constellation.h"
-#include "nmea/simulated_cycle.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/write_queue.h"
-#include "state/control_scales.h"
-#include "state/window_state.h"
 #include "tests/support/sentence_fields.h"
 #include "transmission/line_guard.h"
 
@@ -107,16 +105,17 @@ std::string brokenRule(const std::vector<std::string>& cycle)
     return "";
 }
 
+// The sentences of a cycle without their checksums.
 std::vector<std::string> cycleAt(int secondsOfDay, int satellites, float hdop = 0.5f)
 {
-    WindowState state;
-    state.simulating = true;
-    state.vScroll2.set(static_cast<long>(scales::barFromSatellites(satellites)));
-    state.hScroll2.set(static_cast<long>(scales::barFromHdop(hdop)));
+    nmea::SimulatedReceiver receiver;
+    receiver.model().satellitesInUse = satellites;
+    receiver.model().hdop = hdop;
     platform::FakeClock clock({ 2004, 10, 10, secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60 });
     platform::ScriptedRandomSource random({ 0.5f });
     std::vector<std::string> cycle;
-    nmea::simulatedCycle(state, clock, random, [&] { cycle.push_back(state.currentSentence); });
+    for (const auto& sentence : receiver.cycle(clock, random))
+        cycle.push_back(sentence.substr(0, sentence.rfind('*')));
     return cycle;
 }
 
@@ -154,17 +153,18 @@ TEST(SatellitePicture, TheLongestCycleFitsWhatTheLineGuardLetsThrough)
     // through still reaches a consumer at 4800 baud (480 bytes a second)
     // before a close gives up on the line.
     for (int t = 0; t < 86400; t += 97) {
-        WindowState state;
-        state.vScroll2.set(0);
-        state.hScroll2.set(20);
-        state.vScroll1.set(0);
-        state.vScroll3.set(200);
-        state.hScroll1.set(0);
+        nmea::SimulatedReceiver receiver;
+        receiver::ReceiverModel& model = receiver.model();
+        model.satellitesInUse = 12;
+        model.hdop = 10;
+        model.speedKmh = 250;
+        model.altitudeMetres = -2000;
+        model.courseDegrees = 181;
         platform::FakeClock clock({ 2004, 10, 10, t / 3600, t / 60 % 60, t % 60 });
         platform::ScriptedRandomSource random({ 0.99f });
         std::size_t length = 0;
-        nmea::simulatedCycle(
-            state, clock, random, [&] { length += text::framed(text::withChecksum(state.currentSentence)).size(); });
+        for (const auto& sentence : receiver.cycle(clock, random))
+            length += text::framed(sentence).size();
         ASSERT_LE(cycleBacklogLimit + length, 480u * platform::closeDeadline.count() / 1000) << "at second " << t;
     }
 }

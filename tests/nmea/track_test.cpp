@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "nmea/auswerten.h"
-#include "nmea/simulated_cycle.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
-#include "state/control_scales.h"
-#include "state/window_state.h"
 #include "tests/support/sentence_fields.h"
 
 // The simulated track over many cycles, as a consumer reads it from the GGA:
@@ -56,21 +53,18 @@ TEST(Track, FollowsSpeedAndCourseEverywhere)
     for (const auto& place : places) {
         for (int kmh : speeds) {
             for (int course : courses) {
-                WindowState state;
-                state.simulating = true;
-                state.text2.set(place.latitude);
-                state.text3.set(place.longitude);
-                state.hScroll1.set(static_cast<long>(scales::barFromCourse(course)));
-                state.vScroll1.set(scales::barFromSpeedKmh(kmh));
+                nmea::SimulatedReceiver receiver;
+                receiver.enterLatitude(nmea::splitCoordinate(place.latitude));
+                receiver.enterLongitude(nmea::splitCoordinate(place.longitude));
+                receiver.model().courseDegrees = course;
+                receiver.model().speedKmh = kmh;
                 platform::FakeClock clock({ 2004, 10, 10, 12, 0, 0 });
                 platform::ScriptedRandomSource random({ 0.5f });
                 std::string first, last;
                 for (int i = 0; i < cycles; ++i) {
-                    nmea::simulatedCycle(state, clock, random, [&] {
-                        if (state.currentSentence.rfind("$GPGGA", 0) == 0)
-                            (first.empty() ? first : last) = state.currentSentence;
-                        nmea::auswerten(state);
-                    });
+                    for (const auto& sentence : receiver.cycle(clock, random))
+                        if (sentence.rfind("$GPGGA", 0) == 0)
+                            (first.empty() ? first : last) = sentence;
                     clock.advanceSeconds(secondsPerCycle);
                 }
                 const std::string run = std::string(place.latitude) + " " + place.longitude + " " + std::to_string(kmh)

@@ -146,7 +146,6 @@ TEST(ControlScales, TheWindowStartsAtItsDocumentedValues)
     EXPECT_EQ(s.text5.get(), "500");
     EXPECT_TRUE(s.command2Visible);
     EXPECT_FALSE(s.command4Visible);
-    EXPECT_EQ(s.lastGgaTime, "");
 }
 
 } // namespace

@@ -3,18 +3,17 @@
 #include <ostream>
 #include <string>
 
-#include "nmea/auswerten.h"
+#include "nmea/sentence_reading.h"
 #include "state/window_state.h"
+#include "ui/reading_display.h"
 
 using korvane::WindowState;
-using korvane::nmea::auswerten;
 
 namespace {
 
 void evaluate(WindowState& state, const std::string& sentence)
 {
-    state.currentSentence = sentence;
-    auswerten(state);
+    korvane::showReading(korvane::nmea::parse(sentence), state);
 }
 
 // The scroll bars start away from every value a case expects, so a bar that
@@ -102,7 +101,7 @@ const GgaCase ggaCases[] = {
         "schlechter Empfang", " 5352.082 N", 12, keptHScroll2, keptVScroll3 },
 };
 
-TEST(AuswertenGga, ShowsFixAndMovesTheBarsDuringPlaybackOnly)
+TEST(ReadingDisplayGga, ShowsFixAndMovesTheBarsDuringPlaybackOnly)
 {
     for (bool simulating : { false, true }) {
         for (const auto& c : ggaCases) {
@@ -193,19 +192,19 @@ void checkMotion(const MotionCase& c)
     }
 }
 
-TEST(AuswertenVtg, ShowsSpeedAndCourse)
+TEST(ReadingDisplayVtg, ShowsSpeedAndCourse)
 {
     for (const auto& c : vtgCases)
         checkMotion(c);
 }
 
-TEST(AuswertenRmc, ShowsSpeedAndCourse)
+TEST(ReadingDisplayRmc, ShowsSpeedAndCourse)
 {
     for (const auto& c : rmcCases)
         checkMotion(c);
 }
 
-TEST(AuswertenRmc, WritesThePositionFields)
+TEST(ReadingDisplayRmc, WritesThePositionFields)
 {
     const char* const cases[][3] = {
         { rmcSample, "N5352.082", "E01043.120" },
@@ -225,7 +224,7 @@ TEST(AuswertenRmc, WritesThePositionFields)
     }
 }
 
-TEST(AuswertenVtgSeen, OnceAVtgWasSeenRmcLeavesSpeedAndCourseAlone)
+TEST(ReadingDisplayVtgSeen, OnceAVtgWasSeenRmcLeavesSpeedAndCourseAlone)
 {
     WindowState state;
     evaluate(state, "$GPVTG,090.0,T,,M,16,N,30,K");
@@ -249,7 +248,7 @@ TEST(AuswertenVtgSeen, OnceAVtgWasSeenRmcLeavesSpeedAndCourseAlone)
     EXPECT_FALSE(state.vtgSeen);
 }
 
-TEST(AuswertenTalkers, AnyTwoLetterTalkerReadsLikeGp)
+TEST(ReadingDisplayTalkers, AnyTwoLetterTalkerReadsLikeGp)
 {
     const char* const talkers[] = { "GN", "GL", "GA", "GB", "BD", "IN" };
     for (const char* base : { ggaSample, vtgSample, rmcSample }) {
@@ -267,7 +266,7 @@ TEST(AuswertenTalkers, AnyTwoLetterTalkerReadsLikeGp)
     }
 }
 
-TEST(AuswertenOtherLines, ChangeNothing)
+TEST(ReadingDisplayOtherLines, ChangeNothing)
 {
     const char* const lines[] = {
         "$GPGSV,1,1,20,04,1,2,52,17,8,14,28,36,7,31,56,09,3,4,18*7A",
@@ -305,7 +304,7 @@ Shown textsOnly(const WindowState& state)
 
 // Every cut of a sentence evaluates without harm, and what stands before the
 // cut is still read correctly.
-TEST(AuswertenTruncated, EveryPrefixKeepsWhatItHas)
+TEST(ReadingDisplayTruncated, EveryPrefixKeepsWhatItHas)
 {
     struct Prefixes {
         const char* sentence;
@@ -339,7 +338,7 @@ TEST(AuswertenTruncated, EveryPrefixKeepsWhatItHas)
     }
 }
 
-TEST(AuswertenGarbage, OddBytesNeverStopTheEvaluation)
+TEST(ReadingDisplayGarbage, OddBytesNeverStopTheEvaluation)
 {
     const std::string nulInside = std::string("$GPGGA,12") + '\0' + "519,53" + '\0' + "52.082,N,01043.120,E,1,04";
     const std::string cases[] = {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "nmea/auswerten.h"
+#include "nmea/sentence_reading.h"
 #include "state/window_state.h"
 #include "tests/support/lines.h"
+#include "ui/reading_display.h"
 
 // Recorded logs of real receivers, played back line by line as the playback
 // step does: every line is evaluated in order on one window state.
@@ -159,7 +160,7 @@ const std::map<std::string, std::vector<AfterLine>> expectations = {
         } },
 };
 
-TEST(AuswertenReceiverLogs, PlaybackShowsWhatTheReceiverSaid)
+TEST(ReadingDisplayReceiverLogs, PlaybackShowsWhatTheReceiverSaid)
 {
     if (!std::filesystem::is_directory(logFolder))
         GTEST_SKIP() << "recorded receiver logs not found in " << logFolder << "; skipped";
@@ -168,8 +169,7 @@ TEST(AuswertenReceiverLogs, PlaybackShowsWhatTheReceiverSaid)
         ASSERT_FALSE(lines.empty()) << file;
         WindowState state;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            state.currentSentence = lines[i];
-            korvane::nmea::auswerten(state);
+            korvane::showReading(korvane::nmea::parse(lines[i]), state);
             for (const auto& check : checks) {
                 if (check.line == static_cast<int>(i) + 1) {
                     EXPECT_EQ(shownIn(state, check.control), check.shown)
@@ -184,7 +184,7 @@ TEST(AuswertenReceiverLogs, PlaybackShowsWhatTheReceiverSaid)
 
 // While simulating, the same lines give the same texts and leave satellites,
 // HDOP and altitude bars alone.
-TEST(AuswertenReceiverLogs, SimulatingLeavesTheBarsButShowsTheSameTexts)
+TEST(ReadingDisplayReceiverLogs, SimulatingLeavesTheBarsButShowsTheSameTexts)
 {
     if (!std::filesystem::is_directory(logFolder))
         GTEST_SKIP() << "recorded receiver logs not found in " << logFolder << "; skipped";
@@ -198,8 +198,7 @@ TEST(AuswertenReceiverLogs, SimulatingLeavesTheBarsButShowsTheSameTexts)
         simulation.simulating = true;
         for (const auto& line : readLines(entry.path())) {
             for (WindowState* state : { &playback, &simulation }) {
-                state->currentSentence = line;
-                korvane::nmea::auswerten(*state);
+                korvane::showReading(korvane::nmea::parse(line), *state);
             }
             for (Control c : { Control::Text2, Control::Text3, Control::Caption, Control::Label2, Control::Label3,
                      Control::Label4, Control::Label5, Control::Label6, Control::Label7 }) {
