@@ -35,8 +35,8 @@ TEST(CoordinateText, MovedFieldsNorthEastOfZero)
         { "north", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864", "E01043.120" },
         { "east: the latitude passes through 15 digits and is cut", "N5352.082", "E01043.120", 30, 1, 90, "N5352.0819",
             "E01043.127" },
-        { "written anew from degrees, 15 digits are cut, not rounded", "N5352.082", "E01043.120", 0, 1, 90, "N5352.0819",
-            "E01043.120" },
+        { "written anew from degrees, 15 digits are cut, not rounded", "N5352.082", "E01043.120", 0, 1, 90,
+            "N5352.0819", "E01043.120" },
         { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2917", "E00959.989" },
     };
     for (const auto& c : cases)
@@ -118,7 +118,8 @@ TEST(CoordinateText, ReadsSignedDegreesByTheLeadingNumberRule)
         { "N0000.000", "W00000", 0, 0 },
     };
     for (const auto& c : cases) {
-        const korvane::receiver::GeoPosition at = degreesOf({ splitCoordinate(c.latitude), splitCoordinate(c.longitude) });
+        const korvane::receiver::GeoPosition at
+            = degreesOf({ splitCoordinate(c.latitude), splitCoordinate(c.longitude) });
         EXPECT_DOUBLE_EQ(at.latitude, c.north) << c.latitude;
         EXPECT_DOUBLE_EQ(at.longitude, c.east) << c.longitude;
     }

@@ -48,8 +48,9 @@ std::string transcriptOfCycles()
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
     nmea::SimulatedReceiver receiver;
-    Transmission tx { state, { port, timer, clock, random, files, messages, dialog,
-                                 [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
+    Transmission tx { state,
+        { port, timer, clock, random, files, messages, dialog,
+            [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
 
     const std::vector<Step> steps = {
         // 1: the initial model; the first GGA is not moved.

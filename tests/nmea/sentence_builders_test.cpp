@@ -65,7 +65,8 @@ TEST(SentenceBuilders, Gga)
     };
     for (const auto& c : cases) {
         platform::ScriptedRandomSource random({ c.random });
-        const GgaFix fix = fixAt("123519", c.latitude, c.longitude, fixQuality(korvane::receiver::fixStateFor(c.satellites)).c_str());
+        const GgaFix fix = fixAt(
+            "123519", c.latitude, c.longitude, fixQuality(korvane::receiver::fixStateFor(c.satellites)).c_str());
         EXPECT_EQ(ggaSentence(fix, c.satellites, c.hdop, c.altitude, c.kmh, random), c.sentence) << c.sentence;
     }
 }

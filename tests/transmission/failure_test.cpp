@@ -95,8 +95,9 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
     EXPECT_TRUE(rig.state.lineOverloaded.get());
     EXPECT_TRUE(rig.sent.empty());
     EXPECT_EQ(rig.state.text1.get(), "GPS Daten") << "the log shows only what went out";
-    EXPECT_EQ(rig.state.label7.get(), "12:35:19") << "held-back sentences are still evaluated";
-    EXPECT_EQ(rig.state.label2.get(), " 30 km/h");
+    ASSERT_EQ(rig.readings.size(), 5u) << "held-back sentences are still read and reported";
+    EXPECT_EQ(rig.readings[1].fix->time, "12:35:19");
+    EXPECT_EQ(rig.readings[0].motion->speedKmh, 30);
 
     // Exactly at the limit the whole cycle goes out, past the limit.
     rig.port.pending = cycleBacklogLimit;

@@ -20,24 +20,29 @@ TEST(Playback, ThreeLinesGoOutUnchangedOnePerTickThenIdle)
     rig.tx.send();
     EXPECT_FALSE(rig.state.simulating);
     EXPECT_EQ(rig.files.openReaders, 1);
-    EXPECT_EQ(rig.state.currentSentence, gga);
     EXPECT_EQ(rig.port.written, "");
+    EXPECT_TRUE(rig.readings.empty()) << "a line is read ahead, but reported only when it is due";
 
     ASSERT_TRUE(rig.tick());
     EXPECT_EQ(rig.port.written, gga + "\r\n");
-    // Evaluated while playing: the scroll bars follow the recorded values.
-    EXPECT_EQ(rig.state.label7.get(), "10:11:12");
-    EXPECT_EQ(rig.state.text2.get(), "N5000.000");
-    EXPECT_EQ(rig.state.vScroll3.value(), -54);
-    EXPECT_EQ(rig.state.vScroll2.value(), 5);
+    // Reported while playing, each line once.
+    ASSERT_EQ(rig.readings.size(), 1u);
+    EXPECT_EQ(rig.readings[0].fix->time, "10:11:12");
+    EXPECT_EQ(rig.readings[0].position->latitudeHemisphere + rig.readings[0].position->latitude, "N5000.000");
+    EXPECT_EQ(rig.readings[0].fix->altitude, 545.4);
+    EXPECT_EQ(rig.readings[0].fix->satellites, "07");
 
     ASSERT_TRUE(rig.tick());
-    EXPECT_EQ(rig.state.label2.get(), " 10 km/h");
+    ASSERT_EQ(rig.readings.size(), 2u);
+    EXPECT_EQ(rig.readings[1].motion->speedKmh, 10);
     EXPECT_TRUE(rig.tx.running());
     ASSERT_TRUE(rig.tick());
     EXPECT_EQ(rig.port.written, gga + "\r\n" + vtg + "\r\nnot a sentence\r\n");
     EXPECT_EQ(rig.sent, (std::vector<std::string> { gga, vtg, "not a sentence" }));
     EXPECT_EQ(rig.state.text1.get().substr(0, 16), "not a sentence\r\n");
+    EXPECT_EQ(rig.readingKinds(),
+        (std::vector<nmea::SentenceKind> {
+            nmea::SentenceKind::Gga, nmea::SentenceKind::Vtg, nmea::SentenceKind::Other }));
     rig.expectIdle();
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);

@@ -48,9 +48,15 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     for (const auto& l : lines)
         log = l + "\r\n" + log;
     EXPECT_EQ(rig.state.text1.get(), log + "GPS Daten");
-    // Each sentence was evaluated: VTG speed and course, GGA time.
-    EXPECT_EQ(rig.state.label2.get(), " 30 km/h");
-    EXPECT_EQ(rig.state.label7.get(), "12:35:19");
+    // Each sentence was read and reported: VTG speed and course, GGA time.
+    using nmea::SentenceKind;
+    EXPECT_EQ(rig.readingKinds(),
+        (std::vector<SentenceKind> {
+            SentenceKind::Vtg, SentenceKind::Gga, SentenceKind::Rmc, SentenceKind::Other, SentenceKind::Other }));
+    EXPECT_EQ(rig.readings[0].motion->speedKmh, 30);
+    EXPECT_EQ(rig.readings[0].motion->course, 360);
+    EXPECT_EQ(rig.readings[1].fix->time, "12:35:19");
+    EXPECT_EQ(rig.readings[2].position->latitude, "5352.082");
 
     // The next wait starts only after the cycle.
     EXPECT_TRUE(rig.timer.isActive());
@@ -151,14 +157,14 @@ TEST(Simulation, EditsOfPortAndIntervalDuringATransmissionChangeNothingInIt)
     EXPECT_EQ(rig.port.openDevice, "/dev/ttyS2");
 }
 
-TEST(Simulation, ScrollBarsAndPositionEditedDuringATransmissionGoIntoTheNextCycle)
+TEST(Simulation, TheModelChangedDuringATransmissionGoesIntoTheNextCycle)
 {
     TransmissionRig rig;
     rig.tx.send();
     rig.tick();
-    rig.state.vScroll1.set(150); // 100 km/h
-    rig.state.vScroll2.set(2); // 10 satellites
-    rig.state.text2.set("S1000.000");
+    rig.receiver.model().speedKmh = 100;
+    rig.receiver.model().satellitesInUse = 10;
+    rig.receiver.enterLatitude({ 'S', "1000.000" });
     rig.clock.advanceSeconds(1);
     rig.port.written.clear();
     rig.tick();
@@ -169,19 +175,17 @@ TEST(Simulation, ScrollBarsAndPositionEditedDuringATransmissionGoIntoTheNextCycl
     EXPECT_NE(lines[1].find(",1,10,"), std::string::npos) << lines[1];
 }
 
-TEST(Simulation, ANewTransmissionResetsVtgSeenAndKeepsTheLastGgaTime)
+TEST(Simulation, ANewTransmissionResetsVtgSeenAndTheReceiverGoesOnFromItsLastFix)
 {
     TransmissionRig rig;
     rig.tx.send();
     rig.tx.stop();
     rig.tick();
-    ASSERT_TRUE(rig.state.vtgSeen);
-    ASSERT_EQ(rig.state.lastGgaTime, "123519");
+    rig.state.vtgSeen = true; // as the window sets it on showing a VTG
 
     rig.clock.advanceSeconds(1);
     rig.tx.send();
     EXPECT_FALSE(rig.state.vtgSeen);
-    EXPECT_EQ(rig.state.lastGgaTime, "123519");
     rig.port.written.clear();
     rig.tick();
     // Moved by the second since the previous transmission's last GGA: north
@@ -189,6 +193,32 @@ TEST(Simulation, ANewTransmissionResetsVtgSeenAndKeepsTheLastGgaTime)
     auto lines = rig.linesWritten();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1].rfind("$GPGGA,123520,5352.0864,N,01043.120,E,", 0), 0u) << lines[1];
+}
+
+TEST(Simulation, WithoutAReceiverInItsPartsTheTransmissionKeepsItsOwn)
+{
+    WindowState state;
+    platform::FakeSerialPort port;
+    platform::FakeTimer timer;
+    platform::FakeClock clock;
+    platform::ScriptedRandomSource random { { 0.5f } };
+    platform::FakeTextFiles files;
+    platform::FakeMessageBox messages;
+    platform::FakeFileDialog dialog;
+    Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
+                                  return "/dev/ttyS" + std::to_string(n - 1);
+                              } } };
+    for (const char* gga : { "$GPGGA,123519,5352.082,N,", "$GPGGA,123520,5352.0864,N," }) {
+        tx.send();
+        tx.stop();
+        port.drain();
+        ASSERT_TRUE(timer.fire());
+        const auto lines = splitLines(port.written, LineEnds::CrLf);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[1].rfind(gga, 0), 0u) << lines[1] << ": the default model, carried between transmissions";
+        port.written.clear();
+        clock.advanceSeconds(1);
+    }
 }
 
 TEST(Simulation, CountLimitEndsAsIfStopWerePressedInTime)

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nmea/sentence_reading.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
@@ -47,17 +49,32 @@ struct TransmissionRig {
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
     std::vector<int> portsAsked;
-    Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [this](int n) {
-                                  portsAsked.push_back(n);
-                                  return "/dev/ttyS" + std::to_string(n - 1);
-                              } } };
+    nmea::SimulatedReceiver receiver; // at its default model
+    Transmission tx { state,
+        { port, timer, clock, random, files, messages, dialog,
+            [this](int n) {
+                portsAsked.push_back(n);
+                return "/dev/ttyS" + std::to_string(n - 1);
+            },
+            {}, &receiver } };
     std::vector<std::string> sent; // from onSent
+    std::vector<nmea::Reading> readings; // from onReading
     int finished = 0; // onFinished calls
 
     TransmissionRig()
     {
         tx.onSent = [this](const std::string& s) { sent.push_back(s); };
+        tx.onReading = [this](const nmea::Reading& r) { readings.push_back(r); };
         tx.onFinished = [this] { ++finished; };
+    }
+
+    // The kinds of the readings reported so far.
+    std::vector<nmea::SentenceKind> readingKinds() const
+    {
+        std::vector<nmea::SentenceKind> kinds;
+        for (const auto& r : readings)
+            kinds.push_back(r.kind);
+        return kinds;
     }
 
     // The interval passes: the line takes what was pending, then the timer
