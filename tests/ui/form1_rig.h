@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
@@ -13,10 +14,12 @@
 #include "platform/fake/fake_timer.h"
 #include "transmission/transmission.h"
 #include "ui/form1.h"
+#include "ui/receiver_controls.h"
 
 namespace korvane::testing {
 
-// The window over fakes: a port that takes everything, a timer the test
+// The window over fakes, its controls driving the simulated receiver as in
+// the program: a port that takes everything, a timer the test
 // fires, files and settings in memory. The message box and file dialog are
 // fakes unless a test needs the real ones.
 template <typename Messages = platform::FakeMessageBox, typename Dialog = platform::FakeFileDialog> struct Form1Rig {
@@ -32,9 +35,10 @@ template <typename Messages = platform::FakeMessageBox, typename Dialog = platfo
     platform::FakeSettingsStore settings;
     Messages messages;
     Dialog dialog;
-    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
-                                            return "/dev/fake" + std::to_string(n);
-                                        } } };
+    nmea::SimulatedReceiver receiver;
+    ReceiverControls receiverControls { state, receiver };
+    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog,
+                                           [](int n) { return "/dev/fake" + std::to_string(n); }, {}, &receiver } };
     std::unique_ptr<Form1> form;
 };
 
