@@ -37,8 +37,9 @@ template <typename Messages = platform::FakeMessageBox, typename Dialog = platfo
     Dialog dialog;
     nmea::SimulatedReceiver receiver;
     ReceiverControls receiverControls { state, receiver };
-    Transmission transmission { state, { port, timer, clock, random, files, messages, dialog,
-                                           [](int n) { return "/dev/fake" + std::to_string(n); }, {}, &receiver } };
+    Transmission transmission { state,
+        { port, timer, clock, random, files, messages, dialog, [](int n) { return "/dev/fake" + std::to_string(n); },
+            {}, &receiver } };
     std::unique_ptr<Form1> form;
 };
 

@@ -7,20 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "nmea/simulated_receiver.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_file_dialog.h"
-#include "platform/fake/fake_message_box.h"
-#include "platform/fake/fake_random_source.h"
-#include "platform/fake/fake_serial_port.h"
-#include "platform/fake/fake_text_files.h"
-#include "platform/fake/fake_timer.h"
 #include "state/window_state.h"
 #include "tests/support/lines.h"
 #include "tests/support/sentence_fields.h"
-#include "transmission/transmission.h"
-#include "ui/reading_display.h"
-#include "ui/receiver_controls.h"
+#include "tests/ui/window_over_fakes.h"
 
 // The seven cycles of the committed transcript (tests/nmea/data), this time
 // with the user's changes made on the window's controls: the scroll bars and
@@ -38,29 +28,6 @@ struct Step {
     std::function<void(WindowState&)> user;
 };
 
-// The program's wiring of the window to the simulated receiver and the
-// transmission, without the Qt window.
-struct WindowOverFakes {
-    WindowState state;
-    platform::FakeSerialPort port;
-    platform::FakeTimer timer;
-    platform::FakeClock clock;
-    platform::ScriptedRandomSource random { { 0.137f, 0.5f, 0.872f, 0.031f, 0.999f, 0.64f, 0.25f, 0.418f, 0.77f,
-        0.003f, 0.55f } };
-    platform::FakeTextFiles files;
-    platform::FakeMessageBox messages;
-    platform::FakeFileDialog dialog;
-    nmea::SimulatedReceiver receiver;
-    ReceiverControls controls { state, receiver };
-    Transmission tx { state, { port, timer, clock, random, files, messages, dialog,
-                                 [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
-
-    WindowOverFakes()
-    {
-        tx.onReading = [this](const nmea::Reading& reading) { showReading(reading, state); };
-    }
-};
-
 std::string readGolden()
 {
     std::ifstream in(goldenPath, std::ios::binary);
@@ -72,7 +39,8 @@ std::string readGolden()
 
 TEST(GoldenCyclesWindow, TheWindowsControlsGiveTheCommittedTranscriptAndShowEachCycle)
 {
-    WindowOverFakes w;
+    korvane::testing::WindowOverFakes w { { 0.137f, 0.5f, 0.872f, 0.031f, 0.999f, 0.64f, 0.25f, 0.418f, 0.77f, 0.003f,
+        0.55f } };
     const std::vector<Step> steps = {
         { { 2004, 10, 10, 12, 35, 19 }, [](WindowState&) {} },
         { { 2004, 10, 10, 12, 35, 20 }, [](WindowState&) {} },
