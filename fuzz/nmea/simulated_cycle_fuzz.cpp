@@ -1,8 +1,7 @@
-// Simulated cycles from any window state, clock and text in the position
-// fields, each sentence sent as the transmission does (checksum, then
-// evaluation): what goes on the line is always a clean sentence, the
-// satellites of GGA, GSV and GSA agree, and the evaluation always leaves
-// position fields the next cycle can read.
+// Simulated cycles from any model, clock and text entered for the position:
+// what goes on the line is always a clean sentence with its checksum, the
+// satellites of GGA, GSV and GSA agree, the GGA and RMC write the position
+// fields the receiver keeps, and those fields can always be entered again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +12,10 @@
 #include <vector>
 
 #include "base/checksum.h"
-#include "fuzz/nmea/fuzzed_scroll_bars.h"
-#include "nmea/auswerten.h"
 #include "nmea/position_entry.h"
-#include "nmea/simulated_cycle.h"
+#include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
-#include "state/window_state.h"
 
 namespace {
 
@@ -110,44 +106,48 @@ void collect(const std::string& line, std::string_view type, Satellites& s)
 
 } // namespace
 
-// Bytes 0-5: VScroll2, HScroll2, VScroll3, HScroll1 (two bytes), VScroll1;
-// 6-8: the clock's second, minute and hour; 9: cycles (1 to 3) and whether a
-// GGA was built before; 10-17: the random numbers. The rest, split at the
-// first newline, is the text of Text2 and Text3.
+// Bytes 0-5: satellites, HDOP, altitude, course (two bytes), speed, each
+// within the window's range; 6-8: the clock's second, minute and hour; 9:
+// cycles (1 to 3) and whether a fix at 23:59:59 came before; 10-17: the
+// random numbers. The rest, split at the first newline, is the text entered
+// for the latitude and the longitude; what cannot be read is not entered.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
-    korvane::WindowState state;
-    setScrollBarsFromBytes(state, data, size);
-    state.vScroll1.set(byte(5) % 251);
-    state.simulating = true;
+    korvane::nmea::SimulatedReceiver receiver;
+    korvane::receiver::ReceiverModel& model = receiver.model();
+    model.satellitesInUse = static_cast<int>(byte(0) % 13);
+    model.hdop = (byte(1) % 21) / 2.0;
+    model.altitudeMetres = -10.0 * (static_cast<int>(byte(2) * 401 / 256) - 200);
+    model.courseDegrees = (byte(3) | byte(4) << 8) % 360 + 1;
+    model.speedKmh = byte(5) % 251;
     korvane::platform::FakeClock clock({ 2024, 2, 29, static_cast<int>(byte(8) % 24), static_cast<int>(byte(7) % 60),
         static_cast<int>(byte(6) % 60) });
     clock.secondsPerReading = 1;
     const int cycles = static_cast<int>(byte(9) % 3) + 1;
-    if (byte(9) & 4)
-        state.lastGgaTime = "235959";
     std::vector<float> randoms;
     for (std::size_t i = 10; i < 18; ++i)
         randoms.push_back(static_cast<float>(byte(i)) / 256.0f);
     korvane::platform::ScriptedRandomSource random(randoms);
+    if (byte(9) & 4) {
+        korvane::platform::FakeClock lastMinute({ 2024, 2, 28, 23, 59, 59 });
+        receiver.cycle(lastMinute, random);
+    }
 
     const std::string_view fields
         = size > 18 ? std::string_view(reinterpret_cast<const char*>(data) + 18, size - 18) : std::string_view();
     const auto newline = fields.find('\n');
-    state.text2.set(std::string(fields.substr(0, newline)));
-    state.text3.set(newline == std::string_view::npos ? std::string() : std::string(fields.substr(newline + 1)));
+    if (auto latitude = korvane::nmea::readableLatitude(fields.substr(0, newline)))
+        receiver.enterLatitude(korvane::nmea::splitCoordinate(*latitude));
+    if (newline != std::string_view::npos)
+        if (auto longitude = korvane::nmea::readableLongitude(fields.substr(newline + 1)))
+            receiver.enterLongitude(korvane::nmea::splitCoordinate(*longitude));
 
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        std::vector<std::string> sent;
+        const std::vector<std::string> sent = receiver.cycle(clock, random);
         Satellites satellites;
-        korvane::nmea::simulatedCycle(state, clock, random, [&] {
-            state.currentSentence = korvane::text::withChecksum(state.currentSentence);
-            sent.push_back(state.currentSentence);
-            korvane::nmea::auswerten(state);
-        });
         // VTG, GGA, RMC, one to three GSV messages, GSA.
-        require(sent.size() >= 5 && sent.size() <= 7, "five to seven sentences a cycle", state.currentSentence);
+        require(sent.size() >= 5 && sent.size() <= 7, "five to seven sentences a cycle", sent.back());
         for (std::size_t i = 0; i < sent.size(); ++i) {
             const std::string_view type = i < 3 ? std::string_view("VTGGGARMC").substr(i * 3, 3)
                 : i + 1 < sent.size()           ? std::string_view("GSV")
@@ -155,10 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkLine(sent[i], type);
             collect(sent[i], type, satellites);
         }
-        require(korvane::nmea::readableLatitude(state.text2.get()).has_value(), "the next cycle can read Text2",
-            state.text2.get());
-        require(korvane::nmea::readableLongitude(state.text3.get()).has_value(), "the next cycle can read Text3",
-            state.text3.get());
+        const korvane::nmea::Position kept = receiver.positionFields();
+        const std::string position = kept.latitude.field + "," + kept.latitude.hemisphere + "," + kept.longitude.field
+            + "," + kept.longitude.hemisphere + ",";
+        require(sent[1].find("," + position) == 13 && sent[2].find("," + position) == 15,
+            "GGA and RMC write the fields the receiver keeps", sent[1]);
+        require(korvane::nmea::readableLatitude(korvane::nmea::joined(kept.latitude)).has_value(),
+            "the latitude written can be entered again", kept.latitude.field);
+        require(korvane::nmea::readableLongitude(korvane::nmea::joined(kept.longitude)).has_value(),
+            "the longitude written can be entered again", kept.longitude.field);
     }
     return 0;
 }

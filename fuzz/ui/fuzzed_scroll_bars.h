@@ -5,8 +5,8 @@
 
 #include "state/window_state.h"
 
-// The first bytes of a fuzz input set the scroll bars the sentences and the
-// evaluation use, each within its range, so every position is reachable.
+// The first bytes of a fuzz input set the scroll bars the window shows a
+// reading on, each within its range, so every position is reachable.
 // Bytes 0 to 4: VScroll2, HScroll2, VScroll3, HScroll1 (two bytes).
 inline void setScrollBarsFromBytes(korvane::WindowState& state, const std::uint8_t* data, std::size_t size)
 {

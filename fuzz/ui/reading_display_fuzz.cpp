@@ -1,5 +1,6 @@
-// Any bytes as the sentence, on any window state: the evaluation must never
-// crash, never throw, and keep the promises the window relies on.
+// Any bytes as the sentence, on any window state: reading it and showing the
+// reading must never crash, never throw, and keep the promises the window
+// relies on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/nmea/fuzzed_scroll_bars.h"
-#include "nmea/auswerten.h"
+#include "fuzz/ui/fuzzed_scroll_bars.h"
+#include "nmea/sentence_reading.h"
 #include "state/window_state.h"
+#include "ui/reading_display.h"
 
 namespace {
 
@@ -60,11 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int changes = 0;
     state.subscribe([&changes](korvane::Control) { ++changes; });
 
-    state.currentSentence = sentence;
-    korvane::nmea::auswerten(state);
+    const korvane::nmea::Reading reading = korvane::nmea::parse(sentence);
+    korvane::showReading(reading, state);
 
     const std::string_view type = evaluatedType(sentence);
-    require(state.currentSentence == sentence, "the sentence itself is left as it is");
+    using Kind = korvane::nmea::SentenceKind;
+    require((reading.kind == Kind::Gga) == (type == "GGA") && (reading.kind == Kind::Vtg) == (type == "VTG")
+            && (reading.kind == Kind::Rmc) == (type == "RMC"),
+        "the reading is of the sentence's type");
+    require(reading.position.has_value() == (type == "GGA" || type == "RMC"), "GGA and RMC carry a position");
+    require(reading.fix.has_value() == (type == "GGA"), "only a GGA carries a fix");
+    require(reading.motion.has_value() == (type == "VTG" || type == "RMC"), "VTG and RMC carry a motion");
     if (type.empty())
         require(changes == 0, "a line of another kind changes nothing");
     require(state.vtgSeen == (vtgSeen || type == "VTG"), "only a VTG sets vtgSeen, nothing clears it");
