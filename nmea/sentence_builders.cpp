@@ -56,18 +56,18 @@ std::string ggaSentence(
     const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random)
 {
     std::string tail = ",,";
-    if (fix.quality == "2") {
+    if (fix.fix == receiver::FixState::DifferentialGps) {
         float age = std::floor(random.next() * 10.0f);
         tail = "," + S1(age) + "," + S(std::floor(speedKmh / 12.0));
     }
     return "$GPGGA," + fix.time + "," + fix.position.latitude.field + "," + fix.position.latitude.hemisphere + ","
-        + fix.position.longitude.field + "," + fix.position.longitude.hemisphere + "," + fix.quality + ","
+        + fix.position.longitude.field + "," + fix.position.longitude.hemisphere + "," + fixQuality(fix.fix) + ","
         + withLeadingZeros(satellites, 2) + "," + S1(hdop) + "," + S(altitudeMetres) + ",M,3.0,M" + tail;
 }
 
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year)
 {
-    std::string status = fix.quality == "0" ? "V" : "A";
+    std::string status = fix.fix == receiver::FixState::None ? "V" : "A";
     return "$GPRMC," + fix.time + "," + status + "," + fix.position.latitude.field + ","
         + fix.position.latitude.hemisphere + "," + fix.position.longitude.field + ","
         + fix.position.longitude.hemisphere + "," + knotsText(speedKmh) + "," + S(course) + ".0,"

@@ -28,20 +28,20 @@ std::string vtgSentence(int course, int speedKmh);
 struct GgaFix {
     std::string time; // "hhmmss"
     Position position;
-    std::string quality; // "0", "1" or "2"
+    receiver::FixState fix = receiver::FixState::None; // written as its quality
 };
 
 // $GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,
 // $GPGGA,123519,5352.082,N,01043.120,E,2,11,.5,0,M,3.0,M,7,2
-// HDOP in single precision (".5"), altitude in whole metres. For quality "2"
-// one random number is drawn for the age of differential data; the station
+// HDOP in single precision (".5"), altitude in whole metres. For D-GPS
+// (quality "2") one random number is drawn for the age of differential data; the station
 // number is floor(speed / 12).
 std::string ggaSentence(
     const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random);
 
 // $GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,,
-// Repeats the GGA's time and position; status "V" when its quality is "0",
-// else "A"; knots as in the VTG; date ddmmyy; magnetic variation empty.
+// Repeats the GGA's time and position; status "V" without a fix, else "A"; knots as in the VTG; date ddmmyy; magnetic
+// variation empty.
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year);
 
 // $GPGSV,2,1,08,07,79,048,55,30,61,204,49,...

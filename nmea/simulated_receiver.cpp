@@ -93,7 +93,7 @@ std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& ra
     GgaFix fix;
     fix.position = fieldsForModel();
     fix.time = clockStamp(now.hour, now.minute, now.second);
-    fix.quality = fixQuality(model_.fix());
+    fix.fix = model_.fix();
     lastFix_ = now;
     sentences.push_back(ggaSentence(fix, satellites, hdop, whole(model_.altitudeMetres), speedKmh, random));
 

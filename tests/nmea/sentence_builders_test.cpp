@@ -30,9 +30,9 @@ TEST(SentenceBuilders, Vtg)
         EXPECT_EQ(vtgSentence(c.course, c.kmh), c.sentence) << c.sentence;
 }
 
-GgaFix fixAt(const char* time, const char* latitude, const char* longitude, const char* quality)
+GgaFix fixAt(const char* time, const char* latitude, const char* longitude, korvane::receiver::FixState fix)
 {
-    return { time, { splitCoordinate(latitude), splitCoordinate(longitude) }, quality };
+    return { time, { splitCoordinate(latitude), splitCoordinate(longitude) }, fix };
 }
 
 TEST(SentenceBuilders, Gga)
@@ -65,27 +65,35 @@ TEST(SentenceBuilders, Gga)
     };
     for (const auto& c : cases) {
         platform::ScriptedRandomSource random({ c.random });
-        const GgaFix fix = fixAt(
-            "123519", c.latitude, c.longitude, fixQuality(korvane::receiver::fixStateFor(c.satellites)).c_str());
+        const GgaFix fix = fixAt("123519", c.latitude, c.longitude, korvane::receiver::fixStateFor(c.satellites));
         EXPECT_EQ(ggaSentence(fix, c.satellites, c.hdop, c.altitude, c.kmh, random), c.sentence) << c.sentence;
     }
 }
 
+TEST(SentenceBuilders, FixQualityOfEachFixState)
+{
+    using korvane::receiver::FixState;
+    EXPECT_EQ(fixQuality(FixState::None), "0");
+    EXPECT_EQ(fixQuality(FixState::Gps), "1");
+    EXPECT_EQ(fixQuality(FixState::DifferentialGps), "2");
+}
+
 TEST(SentenceBuilders, Rmc)
 {
+    using korvane::receiver::FixState;
     struct Case {
-        const char* quality;
+        korvane::receiver::FixState fix;
         int course, kmh, day, month, year;
         const char* sentence;
     };
     const Case cases[] = {
-        { "1", 360, 30, 10, 10, 2004, "$GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,," },
-        { "2", 1, 250, 1, 1, 2000, "$GPRMC,123519,A,5352.082,N,01043.120,E,135.0,1.0,010100,," },
-        { "0", 181, 0, 31, 12, 2099, "$GPRMC,123519,V,5352.082,N,01043.120,E,0.0,181.0,311299,," },
-        { "1", 90, 100, 29, 2, 2024, "$GPRMC,123519,A,5352.082,N,01043.120,E,54.0,90.0,290224,," },
+        { FixState::Gps, 360, 30, 10, 10, 2004, "$GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,," },
+        { FixState::DifferentialGps, 1, 250, 1, 1, 2000, "$GPRMC,123519,A,5352.082,N,01043.120,E,135.0,1.0,010100,," },
+        { FixState::None, 181, 0, 31, 12, 2099, "$GPRMC,123519,V,5352.082,N,01043.120,E,0.0,181.0,311299,," },
+        { FixState::Gps, 90, 100, 29, 2, 2024, "$GPRMC,123519,A,5352.082,N,01043.120,E,54.0,90.0,290224,," },
     };
     for (const auto& c : cases) {
-        const GgaFix fix = fixAt("123519", "N5352.082", "E01043.120", c.quality);
+        const GgaFix fix = fixAt("123519", "N5352.082", "E01043.120", c.fix);
         EXPECT_EQ(rmcSentence(fix, c.course, c.kmh, c.day, c.month, c.year), c.sentence) << c.sentence;
     }
 }
