@@ -63,8 +63,8 @@ enum class TransmissionEnd {
 // lineOverloaded is set until a sentence is written again, and nothing goes
 // out in part. A simulated cycle goes out whole or is held back whole (a
 // write the port refuses holds back the rest of its cycle); held-back
-// sentences are still evaluated, so the position moves on and the window
-// follows the track. A played line is never dropped:
+// sentences are still reported to onReading, so the window follows the
+// track. A played line is never dropped:
 // it waits until the line takes it, and the pacing slips. A reader that stops
 // reading is such a line, never an end: only a port's onFailure ends a
 // transmission with an error. Only what the port accepted is logged, passed

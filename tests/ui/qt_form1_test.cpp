@@ -314,6 +314,25 @@ TEST_F(Form1Test, TheLogKeepsItsRuleAndIsRepaintedAfterTheChanges)
     }
 }
 
+TEST_F(Form1Test, ShowsWhatEachSentenceSaysWhileItIsOpen)
+{
+    open();
+    state.vScroll1.set(250); // standing still
+    QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(transmission.running());
+    for (int i = 0; i < 3; ++i) {
+        clock.advanceSeconds(1);
+        tick();
+        EXPECT_EQ(find<QLabel>("Label7")->text(), QString::fromStdString("12:35:2" + std::to_string(i)));
+        EXPECT_EQ(find<QLabel>("Label2")->text(), " 0 km/h");
+        EXPECT_EQ(find<QLabel>("Label3")->text(), "04 - Sat");
+        EXPECT_EQ(find<QLineEdit>("Text2")->text(), "N5352.082") << "a receiver standing still stays put";
+        EXPECT_EQ(find<QLineEdit>("Text3")->text(), "E01043.120");
+    }
+    form.reset();
+    EXPECT_FALSE(transmission.onReading) << "a closed window is told nothing more";
+}
+
 TEST_F(Form1Test, AnOverloadedLineShowsTheNotice)
 {
     open();
