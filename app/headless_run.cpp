@@ -40,8 +40,13 @@ int runHeadless(int argc, char** argv, const Options& options)
     // Checked before anything is opened or sent: a bad address is a bad option.
     NetworkOutputs outputs(options.tcp, options.udp, std::cerr);
     if (!outputs.errors().empty()) {
-        for (const auto& error : outputs.errors())
-            sink.say(messages::consoleText("--" + error.kind + " " + error.address, error.reason));
+        for (const auto& error : outputs.errors()) {
+            // The reason may begin by quoting the address; it is said once.
+            const std::string quoted = "\"" + error.address + "\": ";
+            const bool quotes = error.reason.rfind(quoted, 0) == 0;
+            sink.say(messages::consoleText(
+                "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
+        }
         return 2;
     }
     auto line = openSerialLine(options);
