@@ -240,8 +240,8 @@ bool Transmission::Impl::startSource(const std::string& path)
     auto stream = parts.files.openLineStream(path);
     if (!stream) {
         // Until the files say why themselves, errno still holds the reason.
-        endWithError(
-            TransmissionEnd::FileError, { platform::Problem::Kind::FileNotOpened, path, errno != 0 ? std::strerror(errno) : "" });
+        endWithError(TransmissionEnd::FileError,
+            { platform::Problem::Kind::FileNotOpened, path, errno != 0 ? std::strerror(errno) : "" });
         return false;
     }
     source = std::make_unique<PlaybackSource>(state, std::move(stream));
