@@ -8,14 +8,14 @@
 
 #include "app/headless_run.h"
 #include "app/options.h"
-#include "app/standard_descriptors.h"
 #include "app/window_run.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/stream_message_sink.h"
 
 int main(int argc, char** argv)
 {
     using namespace korvane::app;
-    openMissingStandardDescriptors();
+    korvane::platform::openMissingStandardDescriptors();
     auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* error = std::get_if<OptionError>(&parsed)) {
         korvane::platform::StreamMessageSink().say(error->message + " (try 'korvane --help')");
