@@ -21,18 +21,19 @@ TEST(RuntimeTest, EachWayARunEndsHasItsStatus)
         std::function<void(RuntimeRig&)> during; // after the first cycle went out
         int status;
         const char* line; // the start of the only line said; "" for none
+        int watchdogStarts; // only a quit request starts it
     };
     const std::vector<Case> cases {
-        { "normal end", [](RuntimeRig& r) { r.runtime->transmission().setCountLimit(1); }, nullptr, 0, "" },
+        { "normal end", [](RuntimeRig& r) { r.runtime->transmission().setCountLimit(1); }, nullptr, 0, "", 0 },
         { "port error", [](RuntimeRig& r) { r.port->missingDevices = { "/dev/ttyUSB0" }; }, nullptr, 1,
-            "korvane: /dev/ttyUSB0: No such file or directory" },
+            "korvane: /dev/ttyUSB0: No such file or directory", 0 },
         { "file error", [](RuntimeRig& r) { r.runtime->state().nmeaFilePath = "/logs/none.nmea"; }, nullptr, 1,
-            "korvane: /logs/none.nmea: " },
+            "korvane: /logs/none.nmea: ", 0 },
         { "device failure", nullptr, [](RuntimeRig& r) { r.port->fail("the device went away"); }, 1,
-            "korvane: /dev/ttyUSB0: sending failed: the device went away; the transmission ended" },
+            "korvane: /dev/ttyUSB0: sending failed: the device went away; the transmission ended", 0 },
         { "echo failure", nullptr, [](RuntimeRig& r) { r.echo.onFailed(EPIPE); }, 1,
-            "korvane: echo on standard output: Broken pipe; ending" },
-        { "quit signal", nullptr, [](RuntimeRig& r) { r.quit.request(SIGTERM); }, 0, "" },
+            "korvane: echo on standard output: Broken pipe; ending", 0 },
+        { "quit signal", nullptr, [](RuntimeRig& r) { r.quit.request(SIGTERM); }, 0, "", 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +55,7 @@ TEST(RuntimeTest, EachWayARunEndsHasItsStatus)
             ASSERT_EQ(rig.sink.lines.size(), 1u);
             EXPECT_EQ(rig.sink.lines[0].rfind(c.line, 0), 0u) << rig.sink.lines[0];
         }
-        EXPECT_EQ(rig.watchdog.starts, c.status == 0 && c.during ? 1 : 0) << "only a quit request starts it";
+        EXPECT_EQ(rig.watchdog.starts, c.watchdogStarts);
     }
 }
 
@@ -173,6 +174,26 @@ TEST(RuntimeTest, TheOverloadedLineIsSaidRateLimitedAndNamesTheDevice)
     ASSERT_EQ(rig.sink.lines.size(), 2u);
     EXPECT_EQ(
         rig.sink.lines[1], "korvane: /dev/ttyUSB0: the line keeps up again; overload began 99 times in the last 5 s");
+}
+
+// Korvane.ini maps a port to the master side of a pseudo-terminal, where
+// nothing reaches a consumer: refused like a device that does not open,
+// with the reason said first.
+TEST(RuntimeTest, APortMappedToAPseudoTerminalMasterIsRefused)
+{
+    app::Options options = RuntimeRig::headless();
+    options.device.reset();
+    RuntimeRig rig(options);
+    rig.store.content = "Port=3\r\nCOM3=/dev/ptmx\r\n";
+    rig.runtime->state().text4.set("3");
+    rig.runtime->transmission().send();
+    rig.runToExit();
+    EXPECT_EQ(rig.port->openCalls, 0);
+    EXPECT_EQ(rig.loop.exitStatus, 1);
+    EXPECT_EQ(rig.sink.lines,
+        (std::vector<std::string> { "korvane: /dev/ptmx (port 3 in Korvane.ini): the master side of a "
+                                    "pseudo-terminal; nothing written there reaches a consumer",
+            "korvane: port 3: names no device" }));
 }
 
 TEST(RuntimeTest, ARefusedSettingsFileIsSaidAndRemembered)
