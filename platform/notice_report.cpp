@@ -61,9 +61,9 @@ void NoticeReport::say(const Key& key, State& s, bool withCount)
     std::string text = s.on ? s.beganText : s.endedText;
     if (withCount && s.began > 0) {
         const long seconds = (periodMs_ + 999) / 1000;
-        text += "; " + key.second + " began "
+        text += " (" + key.second + " began "
             + (s.began == 1 ? std::string("once") : std::to_string(s.began) + " times") + " in the last "
-            + std::to_string(seconds) + " s";
+            + std::to_string(seconds) + " s)";
     }
     sink_.say(messages::consoleText(key.first, text));
     s.saidOn = s.on;

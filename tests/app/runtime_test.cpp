@@ -173,7 +173,7 @@ TEST(RuntimeTest, TheOverloadedLineIsSaidRateLimitedAndNamesTheDevice)
     rig.noticeTimers[0]->fire();
     ASSERT_EQ(rig.sink.lines.size(), 2u);
     EXPECT_EQ(
-        rig.sink.lines[1], "korvane: /dev/ttyUSB0: the line keeps up again; overload began 99 times in the last 5 s");
+        rig.sink.lines[1], "korvane: /dev/ttyUSB0: the line keeps up again (overload began 99 times in the last 5 s)");
 }
 
 // Korvane.ini maps a port to the master side of a pseudo-terminal, where

@@ -69,7 +69,7 @@ TEST(NoticeReportTest, CountsWhatHappensWithinAPeriodAndSaysItOnceAtItsEnd)
     rig.periodPasses();
     ASSERT_EQ(rig.sink.lines.size(), 2u);
     EXPECT_EQ(
-        rig.sink.lines[1], "korvane: /dev/pts/7: the line keeps up again; overload began 37 times in the last 5 s");
+        rig.sink.lines[1], "korvane: /dev/pts/7: the line keeps up again (overload began 37 times in the last 5 s)");
 
     // Still flipping in the next period: one more line, with its own count.
     rig.began();
@@ -78,7 +78,7 @@ TEST(NoticeReportTest, CountsWhatHappensWithinAPeriodAndSaysItOnceAtItsEnd)
     EXPECT_EQ(rig.sink.lines.size(), 2u);
     rig.periodPasses();
     ASSERT_EQ(rig.sink.lines.size(), 3u);
-    EXPECT_EQ(rig.sink.lines[2], "korvane: /dev/pts/7: the line fell behind; overload began 2 times in the last 5 s");
+    EXPECT_EQ(rig.sink.lines[2], "korvane: /dev/pts/7: the line fell behind (overload began 2 times in the last 5 s)");
 
     // A state that lasts unchanged says nothing more.
     rig.periodPasses();
@@ -95,7 +95,7 @@ TEST(NoticeReportTest, ARepeatedBeginningWithoutAnEndIsCountedNotSaid)
     EXPECT_EQ(rig.sink.lines.size(), 1u);
     rig.periodPasses();
     ASSERT_EQ(rig.sink.lines.size(), 2u);
-    EXPECT_EQ(rig.sink.lines[1], "korvane: /dev/pts/7: the line fell behind; overload began 2 times in the last 5 s");
+    EXPECT_EQ(rig.sink.lines[1], "korvane: /dev/pts/7: the line fell behind (overload began 2 times in the last 5 s)");
 }
 
 TEST(NoticeReportTest, AnEndWithoutABeginningSaysNothing)
