@@ -1,17 +1,19 @@
 #include "app/headless_run.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <iostream>
 #include <memory>
 
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
-#include "app/quit_signals.h"
+#include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
-#include "app/shutdown_deadline.h"
 #include "platform/posix/console_message_box.h"
+#include "platform/posix/posix_shutdown_watchdog.h"
+#include "platform/posix/stream_message_sink.h"
+#include "platform/problem_texts.h"
+#include "platform/qt/qt_quit_signals.h"
 #include "settings/settings_file.h"
 
 namespace korvane::app {
@@ -33,34 +35,34 @@ int runHeadless(int argc, char** argv, const Options& options)
 {
     QCoreApplication application(argc, argv);
     // First, so that a signal during the start is not lost: it waits for the loop.
-    std::unique_ptr<Runtime> runtime;
-    QuitSignals quitSignals([&runtime](int) {
-        if (runtime)
-            runtime->end(0);
-    });
+    platform::QtQuitSignals quitSignals;
+    platform::StreamMessageSink sink;
     // Checked before anything is opened or sent: a bad address is a bad option.
     NetworkOutputs outputs(options.tcp, options.udp, std::cerr);
     if (!outputs.errors().empty()) {
-        for (const auto& error : outputs.errors())
-            std::cerr << "korvane: --" << error.kind << ": " << error.reason << '\n';
+        for (const auto& error : outputs.errors()) {
+            // The reason may begin by quoting the address; it is said once.
+            const std::string quoted = "\"" + error.address + "\": ";
+            const bool quotes = error.reason.rfind(quoted, 0) == 0;
+            sink.say(messages::consoleText(
+                "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
+        }
         return 2;
     }
     auto line = openSerialLine(options);
     if (!line)
         return 1;
-    ShutdownDeadline deadline(line->removeLink);
-    platform::ConsoleMessageBox messages;
+    platform::PosixShutdownWatchdog watchdog(line->removeLink);
+    platform::ConsoleMessageBox messages(sink);
     NoFileDialog dialog;
-    runtime = std::make_unique<Runtime>(options, std::move(*line), outputs, messages, dialog);
+    RealWorld world(options, outputs);
+    Runtime runtime(options, world.parts(std::move(*line), messages, dialog, quitSignals, watchdog));
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;
-    readSettings(runtime->settings(), runtime->state(), unusedPlacement);
-    applyOptions(options, runtime->state(), runtime->receiver());
-    QTimer::singleShot(0, &application, [&runtime] { runtime->transmission().send(); });
-    const int status = QCoreApplication::exec();
-    // Before the outputs, the message box and the dialog it refers to.
-    runtime.reset();
-    return status;
+    readSettings(runtime.settings(), runtime.state(), unusedPlacement);
+    applyOptions(options, runtime.state(), runtime.receiver());
+    world.loop.post([&runtime] { runtime.transmission().send(); });
+    return QCoreApplication::exec();
 }
 
 } // namespace korvane::app

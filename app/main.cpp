@@ -8,16 +8,17 @@
 
 #include "app/headless_run.h"
 #include "app/options.h"
-#include "app/standard_descriptors.h"
 #include "app/window_run.h"
+#include "platform/posix/standard_descriptors.h"
+#include "platform/posix/stream_message_sink.h"
 
 int main(int argc, char** argv)
 {
     using namespace korvane::app;
-    openMissingStandardDescriptors();
+    korvane::platform::openMissingStandardDescriptors();
     auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* error = std::get_if<OptionError>(&parsed)) {
-        std::cerr << "korvane: " << error->message << "\nTry 'korvane --help'.\n";
+        korvane::platform::StreamMessageSink().say(error->message + " (try 'korvane --help')");
         return 2;
     }
     const Options& options = std::get<Options>(parsed);

@@ -1,6 +1,6 @@
 #include "app/reported_settings_store.h"
 
-#include <iostream>
+#include "platform/problem_texts.h"
 
 namespace korvane::app {
 
@@ -9,7 +9,7 @@ platform::SettingsStore::Written ReportedSettingsStore::write(const std::string&
     auto written = store_.write(bytes);
     problem_ = written.ok ? std::string() : written.problem;
     if (!written.ok)
-        std::cerr << "korvane: settings not saved: " << written.problem << std::endl;
+        sink_.say(messages::consoleText("settings not saved", written.problem));
     return written;
 }
 

@@ -2,16 +2,18 @@
 
 #include <string>
 
+#include "platform/message_sink.h"
 #include "platform/settings_store.h"
 
 namespace korvane::app {
 
-// The settings file as the program uses it: a refused write is said once on
-// standard error and remembered, so that the window can tell the user too.
+// The settings file as the program uses it: a refused write is said once
+// through the sink and remembered, so that the window can tell the user too.
 class ReportedSettingsStore : public platform::SettingsStore {
 public:
-    explicit ReportedSettingsStore(platform::SettingsStore& store)
+    ReportedSettingsStore(platform::SettingsStore& store, platform::MessageSink& sink)
         : store_(store)
+        , sink_(sink)
     {
     }
 
@@ -23,6 +25,7 @@ public:
 
 private:
     platform::SettingsStore& store_;
+    platform::MessageSink& sink_;
     std::string problem_;
 };
 

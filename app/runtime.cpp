@@ -1,66 +1,80 @@
 #include "app/runtime.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <iostream>
 
-#include <QCoreApplication>
-#include <QTimer>
-
-#include "app/echo_stream.h"
 #include "platform/posix/pty_link.h"
+#include "platform/problem_texts.h"
 #include "settings/port_devices_file.h"
-#include "settings/settings_file.h"
 
 namespace korvane::app {
 
-Runtime::Runtime(const Options& options, SerialLine line, NetworkOutputs& outputs, platform::MessageBox& messages,
-    platform::FileDialog& dialog)
+Runtime::Runtime(const Options& options, RuntimeParts parts)
     : options_(options)
-    , fileStore_(settingsFileName)
-    , settings_(fileStore_)
-    , line_(std::move(line))
-    , outputs_(outputs)
+    , parts_(std::move(parts))
+    , settings_(parts_.settingsStore, parts_.sink)
 {
-    auto deviceForPort = [this](int port) {
-        std::string device = deviceFromSettingsFile(settings_, port);
-        if (!platform::isPseudoTerminalMaster(device))
-            return device;
-        // Refused like a device that cannot be opened: the port error follows.
-        std::cerr << "korvane: " << device << " (port " << port
-                  << " in Korvane.ini) is the master side of a pseudo-terminal; nothing written there reaches a "
-                     "consumer"
-                  << std::endl;
-        return std::string();
-    };
     transmission_ = std::make_unique<Transmission>(state_,
-        TransmissionParts { *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort,
-            outputs_.ports(), &receiver_ });
-    if (!options_.headless)
-        receiverControls_ = std::make_unique<ReceiverControls>(state_, receiver_);
-    transmission_->setDeviceOverride(line_.overrideDevice);
+        TransmissionParts { *parts_.line.port, parts_.timer, parts_.clock, parts_.random, parts_.files, parts_.messages,
+            parts_.fileDialog, [this](int port) { return deviceForPort(port); }, parts_.outputs.ports(), &receiver_ });
+    transmission_->setDeviceOverride(parts_.line.overrideDevice);
     transmission_->setCountLimit(options_.count);
-    if (options_.echo) {
-        echo_ = std::make_unique<EchoStream>(std::cerr);
-        echo_->onFailed = [this](int error) {
-            std::cerr << "korvane: the echo on standard output failed (" << std::strerror(error) << "); ending"
-                      << std::endl;
+    if (parts_.echo) {
+        parts_.echo->onFailed = [this](int error) {
+            parts_.sink.say(messages::consoleText("echo on standard output", std::strerror(error)) + "; ending");
             end(1);
         };
-        transmission_->onSent = [this](const std::string& sentence) { echo_->write(sentence); };
+        transmission_->onSent = [this](const std::string& sentence) { parts_.echo->write(sentence); };
     }
+    parts_.quitRequests.onQuit = [this](int) {
+        if (parts_.watchdog)
+            parts_.watchdog->start();
+        if (onQuitRequested)
+            onQuitRequested();
+        else
+            end(0);
+    };
     if (options_.headless) {
-        // Deferred: the transmission must not be ended from inside its own handler.
+        // Posted: the transmission must not be ended from inside its own handler.
         transmission_->onFinished = [this] {
             const int status = transmission_->lastEnd() == TransmissionEnd::Normal ? 0 : 1;
-            QTimer::singleShot(0, QCoreApplication::instance(), [this, status] { end(status); });
+            parts_.loop.post([this, status] { end(status); });
         };
-        overloadReport_ = std::make_unique<OverloadReport>(state_, std::cerr);
+        notices_ = std::make_unique<platform::NoticeReport>(parts_.sink, parts_.makeTimer);
+        overload_ = std::make_unique<OverloadNotices>(
+            state_, [this] { return lineName(); }, [this](const platform::Notice& n) { notices_->report(n); });
     }
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime()
+{
+    parts_.quitRequests.onQuit = nullptr;
+    if (parts_.echo)
+        parts_.echo->onFailed = nullptr;
+    // The transmission's port outlives it here.
+    overload_.reset();
+    transmission_.reset();
+}
+
+std::string Runtime::deviceForPort(int port)
+{
+    std::string device = deviceFromSettingsFile(settings_, port);
+    if (platform::isPseudoTerminalMaster(device)) {
+        // Refused like a device that cannot be opened: the port error follows.
+        parts_.sink.say(messages::consoleText(device + " (port " + std::to_string(port) + " in Korvane.ini)",
+            "the master side of a pseudo-terminal; nothing written there reaches a consumer"));
+        device.clear();
+    }
+    device_ = device;
+    return device;
+}
+
+std::string Runtime::lineName() const
+{
+    if (parts_.line.overrideDevice)
+        return *parts_.line.overrideDevice;
+    return device_.empty() ? "the line" : device_;
+}
 
 void Runtime::end(int status)
 {
@@ -68,18 +82,18 @@ void Runtime::end(int status)
     if (ending_)
         return;
     ending_ = true;
-    // The line, the network and the echo finish side by side, each within
-    // about a second.
+    // The line, the outputs and the echo finish side by side, each within
+    // about a second; the transmission first, so that nothing is sent after
+    // and the echo is complete.
     stillClosing_ = 3;
     auto oneClosed = [this] {
         if (--stillClosing_ == 0)
-            QCoreApplication::exit(status_);
+            parts_.loop.exit(status_);
     };
-    outputs_.close(oneClosed);
-    // Nothing is sent after quit(), so the echo is complete from here on.
     transmission_->quit(oneClosed);
-    if (echo_)
-        echo_->finish(oneClosed);
+    parts_.outputs.close(oneClosed);
+    if (parts_.echo)
+        parts_.echo->finish(oneClosed);
     else
         oneClosed();
 }

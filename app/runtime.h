@@ -1,43 +1,68 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/echo_stream.h"
-#include "app/network_outputs.h"
 #include "app/options.h"
-#include "app/overload_report.h"
+#include "app/overload_notices.h"
 #include "app/reported_settings_store.h"
+#include "app/run_outputs.h"
+#include "app/sentence_echo.h"
 #include "app/serial_line.h"
 #include "nmea/simulated_receiver.h"
+#include "base/clock.h"
+#include "base/random_source.h"
+#include "platform/event_loop.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "platform/posix/posix_settings_store.h"
-#include "platform/posix/posix_system_clock.h"
-#include "platform/posix/posix_text_files.h"
-#include "platform/posix/seeded_random_source.h"
-#include "platform/qt/qt_timer.h"
+#include "platform/message_sink.h"
+#include "platform/notice_report.h"
+#include "platform/quit_requests.h"
+#include "platform/settings_store.h"
+#include "platform/shutdown_watchdog.h"
+#include "platform/text_files.h"
+#include "platform/timer.h"
 #include "state/window_state.h"
 #include "transmission/transmission.h"
-#include "ui/receiver_controls.h"
 
 namespace korvane::app {
 
+// What a run reaches the world through: the mode's own message box and file
+// dialog (the console's or the window's), the line, the further outputs, the
+// echo and the event loop. Every part must outlive the Runtime.
+struct RuntimeParts {
+    platform::Timer& timer;
+    Clock& clock;
+    RandomSource& random;
+    platform::LineStreams& files;
+    platform::SettingsStore& settingsStore;
+    platform::MessageBox& messages;
+    platform::FileDialog& fileDialog;
+    SerialLine line;
+    // Get the same stream as the line.
+    RunOutputs& outputs;
+    SentenceEcho* echo; // none without --echo
+    platform::QuitRequests& quitRequests;
+    platform::ShutdownWatchdog* watchdog; // none: no last resort
+    platform::EventLoop& loop;
+    // The person at the terminal: headless notices, problems of the settings
+    // file and the echo.
+    platform::MessageSink& sink;
+    // A fresh single-shot timer, for the quiet periods of headless notices.
+    std::function<std::unique_ptr<platform::Timer>()> makeTimer;
+};
+
 // One run of Korvane, wired the same with and without the window: the state,
-// the parts of the world the transmission reaches, the echo and how the run
-// ends. A QCoreApplication must exist.
+// the transmission over the parts, the echo and how the run ends.
 //
-// Headless, the run ends with the transmission (status 0 at a normal end, 1
-// otherwise), and the line falling behind and catching up is said on
-// standard error. With --echo, a sentence the output refuses ends the run
-// like Quit, with status 1.
+// Headless, the run ends with the transmission: status 0 at a normal end, 1
+// after a port, file or device problem; a quit request ends it as Quit does
+// with status 0; a failed echo ends it with status 1. The line falling behind
+// and keeping up again is said through the sink, a few seconds apart at most.
 class Runtime {
 public:
-    // `messages` and `dialog` are the mode's own: the console's or the window's.
-    // `outputs` (network servers and senders) get the same stream as the
-    // line, and outlive the Runtime.
-    Runtime(const Options& options, SerialLine line, NetworkOutputs& outputs, platform::MessageBox& messages,
-        platform::FileDialog& dialog);
+    Runtime(const Options& options, RuntimeParts parts);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -47,32 +72,33 @@ public:
     Transmission& transmission() { return *transmission_; }
     ReportedSettingsStore& settings() { return settings_; }
 
-    // Ends the run as Quit does: the transmission stops, the port drains and
-    // closes, the network outputs give their clients what waits for them and
-    // close, and then the event loop ends with the status. Only the first
-    // call decides when; a later one can still raise the status.
+    // Ends the run as Quit does: the transmission stops and its port drains
+    // and closes, the outputs give their clients what waits for them and
+    // close, the echo gives its reader what waits, and once all are done the
+    // event loop ends with the status. Only the first call decides when; a
+    // later one can still raise the status.
     void end(int status);
 
+    // What a quit request does instead of end(0): the window asks the form
+    // to quit as "Beenden" does. The watchdog is started either way.
+    std::function<void()> onQuitRequested;
+
 private:
+    std::string deviceForPort(int port);
+    std::string lineName() const;
+
     const Options options_;
+    RuntimeParts parts_;
     WindowState state_;
     nmea::SimulatedReceiver receiver_;
-    // The window's controls drive the receiver; headless, the options alone.
-    std::unique_ptr<ReceiverControls> receiverControls_;
-    platform::QtTimer timer_;
-    platform::SystemClock clock_;
-    platform::SeededRandomSource random_;
-    platform::PosixTextFiles files_;
-    platform::PosixSettingsStore fileStore_;
     ReportedSettingsStore settings_;
-    SerialLine line_;
-    NetworkOutputs& outputs_;
-    int stillClosing_ = 0;
+    std::string device_; // the line's device as last looked up
     std::unique_ptr<Transmission> transmission_;
+    std::unique_ptr<platform::NoticeReport> notices_;
+    std::unique_ptr<OverloadNotices> overload_;
+    int stillClosing_ = 0;
     int status_ = 0;
     bool ending_ = false;
-    std::unique_ptr<EchoStream> echo_;
-    std::unique_ptr<OverloadReport> overloadReport_;
 };
 
 } // namespace korvane::app

@@ -1,21 +1,22 @@
 #include "app/window_run.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
-#include "app/quit_signals.h"
+#include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
-#include "app/shutdown_deadline.h"
 #include "platform/posix/posix_settings_store.h"
+#include "platform/posix/posix_shutdown_watchdog.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_quit_signals.h"
 #include "settings/output_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
+#include "ui/receiver_controls.h"
 
 namespace korvane::app {
 
@@ -24,23 +25,12 @@ int runWindow(int argc, char** argv, const Options& options)
     QApplication application(argc, argv);
     // The program ends when its shutdown is done, not when the window hides.
     QApplication::setQuitOnLastWindowClosed(false);
-    Form1* shown = nullptr;
-    Runtime* running = nullptr;
-    bool quitBySignal = false;
-    bool unloaded = false;
-    QuitSignals quitSignals([&](int) {
-        quitBySignal = true;
-        // After the window has gone (a message about the settings may still
-        // be up), the signal ends the rest of the shutdown.
-        if (unloaded && running)
-            running->end(0);
-        else if (shown)
-            shown->quit();
-    });
+    // First, so that a signal during the start is not lost: it waits for the loop.
+    platform::QtQuitSignals quitSignals;
     auto line = openSerialLine(options);
     if (!line)
         return 1;
-    ShutdownDeadline deadline(line->removeLink);
+    platform::PosixShutdownWatchdog watchdog(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     // The settings file's outputs, then the command line's.
@@ -49,10 +39,23 @@ int runWindow(int argc, char** argv, const Options& options)
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp, std::cerr);
-    Runtime runtime(options, std::move(*line), outputs, messages, fileDialog);
-    running = &runtime;
+    RealWorld world(options, outputs);
+    Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
+    // The window's controls drive the receiver; headless, the options alone.
+    ReceiverControls receiverControls(runtime.state(), runtime.receiver());
+    bool quitBySignal = false;
+    bool unloaded = false;
+    runtime.onQuitRequested = [&] {
+        quitBySignal = true;
+        // After the window has gone (a message about the settings may still
+        // be up), the signal ends the rest of the shutdown.
+        if (unloaded)
+            runtime.end(0);
+        else
+            form.quit();
+    };
     // The port error and the file dialog are modal to the window, over it.
     messages.setParentWindow(&form);
     fileDialog.setParentWindow(&form);
@@ -69,7 +72,6 @@ int runWindow(int argc, char** argv, const Options& options)
         messages.showCritical(
             "Korvane.ini", "Die Einstellungen wurden nicht gespeichert:\n" + problem, [&runtime] { runtime.end(0); });
     });
-    shown = &form;
 
     form.show();
     // An output that cannot be opened costs the user nothing else: the line
@@ -81,7 +83,7 @@ int runWindow(int argc, char** argv, const Options& options)
         messages.showCritical(
             "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
     if (options.send)
-        QTimer::singleShot(0, &form, [&runtime] { runtime.transmission().send(); });
+        world.loop.post([&runtime] { runtime.transmission().send(); });
     return QApplication::exec();
 }
 

@@ -1,6 +1,8 @@
 #include "transmission/transmission.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -55,7 +57,7 @@ struct Transmission::Impl : SentenceLine {
     bool startSource(const std::string& path);
     void afterStep(SourceStep step);
     void finish();
-    void endWithError(TransmissionEnd kind, const std::string& title, const std::string& text);
+    void endWithError(TransmissionEnd kind, platform::Problem problem);
     void fileFailed();
     void acknowledge(unsigned s);
     void release();
@@ -74,6 +76,7 @@ struct Transmission::Impl : SentenceLine {
     std::optional<long> countLimit;
     long done = 0;
     std::optional<std::string> deviceOverride;
+    std::string device; // the one this transmission opened, for its problems
     int depth = 0;
     std::optional<std::string> pendingFailure;
     TransmissionEnd lastEnd = TransmissionEnd::None;
@@ -147,19 +150,18 @@ void Transmission::Impl::endOnPendingFailure()
     const std::string reason = std::move(*pendingFailure);
     pendingFailure.reset();
     if (phase == Phase::Running || phase == Phase::Stopping)
-        endWithError(TransmissionEnd::DeviceFailure, messages::deviceFailureTitle, messages::deviceFailureText(reason));
+        endWithError(TransmissionEnd::DeviceFailure, { platform::Problem::Kind::DeviceFailed, device, reason });
 }
 
 void Transmission::Impl::unexpected(const std::string& what) noexcept
 {
     try {
         if (phase == Phase::Running || phase == Phase::Stopping) {
-            endWithError(TransmissionEnd::UnexpectedError, messages::unexpectedErrorTitle,
-                messages::unexpectedErrorText(what, true));
+            endWithError(TransmissionEnd::UnexpectedError, { platform::Problem::Kind::Unexpected, {}, what, true });
             return;
         }
         release();
-        parts.messages.showCritical(messages::unexpectedErrorTitle, messages::unexpectedErrorText(what, false), [] {});
+        parts.messages.showProblem({ platform::Problem::Kind::Unexpected, {}, what, false }, [] {});
     } catch (...) {
         // A part failed again while ending: at least leave nothing running.
         phase = Phase::Idle;
@@ -198,11 +200,15 @@ void Transmission::Impl::send()
 
     const auto portNumber = portNumberFromEntry(state.text4.get());
     parts.port.close();
-    std::string device;
+    device.clear();
     if (portNumber)
         device = deviceOverride ? *deviceOverride : parts.deviceForPort ? parts.deviceForPort(*portNumber) : "";
     if (device.empty() || !parts.port.open(device)) {
-        endWithError(TransmissionEnd::PortError, messages::portErrorTitle, messages::portErrorText);
+        // Until the port says why itself, errno still holds the reason of
+        // the open() that failed.
+        const std::string reason = device.empty() ? "names no device" : errno != 0 ? std::strerror(errno) : "";
+        endWithError(TransmissionEnd::PortError,
+            { platform::Problem::Kind::PortNotOpened, device.empty() ? "port " + state.text4.get() : device, reason });
         return;
     }
     portClosing = false;
@@ -240,7 +246,9 @@ bool Transmission::Impl::startSource(const std::string& path)
     }
     auto stream = parts.files.openLineStream(path);
     if (!stream) {
-        endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileErrorText(path));
+        // Until the files say why themselves, errno still holds the reason.
+        endWithError(TransmissionEnd::FileError,
+            { platform::Problem::Kind::FileNotOpened, path, errno != 0 ? std::strerror(errno) : "" });
         return false;
     }
     source = std::make_unique<PlaybackSource>(std::move(stream), std::move(report));
@@ -388,7 +396,7 @@ void Transmission::Impl::finish()
     becomeIdleOnceClosed();
 }
 
-void Transmission::Impl::endWithError(TransmissionEnd kind, const std::string& title, const std::string& text)
+void Transmission::Impl::endWithError(TransmissionEnd kind, platform::Problem problem)
 {
     lastEnd = kind;
     enter(Phase::Acknowledging);
@@ -396,7 +404,7 @@ void Transmission::Impl::endWithError(TransmissionEnd kind, const std::string& t
     // The window turns idle only once the message has been read.
     std::weak_ptr<int> token = lifetime;
     const unsigned s = session;
-    parts.messages.showCritical(title, text, [this, token, s] {
+    parts.messages.showProblem(problem, [this, token, s] {
         if (!token.expired())
             handle([this, s] { acknowledge(s); });
     });
@@ -404,7 +412,7 @@ void Transmission::Impl::endWithError(TransmissionEnd kind, const std::string& t
 
 void Transmission::Impl::fileFailed()
 {
-    endWithError(TransmissionEnd::FileError, messages::fileErrorTitle, messages::fileReadErrorText(playbackPath));
+    endWithError(TransmissionEnd::FileError, { platform::Problem::Kind::FileNotReadable, playbackPath, {} });
 }
 
 void Transmission::Impl::acknowledge(unsigned s)

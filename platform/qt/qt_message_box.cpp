@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "platform/problem_texts.h"
+
 namespace korvane::platform {
 
 void QtMessageBox::showCritical(const std::string& title, const std::string& text, std::function<void()> onClosed)
@@ -19,6 +21,11 @@ void QtMessageBox::showCritical(const std::string& title, const std::string& tex
         handler();
     });
     box->open();
+}
+
+void QtMessageBox::showProblem(const Problem& problem, std::function<void()> onClosed)
+{
+    showCritical(messages::windowTitle(problem), messages::windowText(problem), std::move(onClosed));
 }
 
 } // namespace korvane::platform

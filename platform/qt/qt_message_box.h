@@ -23,6 +23,8 @@ public:
     void setParentWindow(QWidget* parent) { parent_ = parent; }
 
     void showCritical(const std::string& title, const std::string& text, std::function<void()> onClosed) override;
+    // In the window's German, as it has always said it.
+    void showProblem(const Problem& problem, std::function<void()> onClosed) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -37,11 +37,31 @@ for args in "--tcp 127.0.0.1:nope" "--udp no-such-host.invalid:10110" "--tcp 127
 done
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
-# A port that cannot be opened: status 1 and the port error on standard error.
-"$korvane" --headless --device "$work/no-such-device" --count 1 --echo >"$work/out" 2>"$work/err"; status=$?
-[ "$status" -eq 1 ] || fail "missing device ended with $status, expected 1"
-grep -q "Com-Port richtig?" "$work/err" || fail "missing device: no port error text: $(cat "$work/err")"
-[ -s "$work/out" ] && fail "missing device: something was sent: $(cat "$work/out")"
+# A port that cannot be opened: status 1 and exactly one line on standard
+# error, naming the device and giving the system's reason.
+for device in /dev/nonexistent "$work/no-such-device"; do
+  "$korvane" --headless --device "$device" --count 1 --echo >"$work/out" 2>"$work/err"; status=$?
+  [ "$status" -eq 1 ] || fail "--device $device ended with $status, expected 1"
+  expected="korvane: $device: No such file or directory"
+  [ "$(cat "$work/err")" = "$expected" ] || fail "--device $device: expected exactly '$expected', got: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "--device $device: something was sent: $(cat "$work/out")"
+done
+
+# A recording that cannot be opened: status 1 and one line naming it.
+"$korvane" --headless --virtual --file "$work/no-such.nmea" --count 1 >"$work/out" 2>"$work/err"; status=$?
+[ "$status" -eq 1 ] || fail "missing file ended with $status, expected 1"
+expected="korvane: $work/no-such.nmea: No such file or directory"
+[ "$(cat "$work/err")" = "$expected" ] || fail "missing file: expected exactly '$expected', got: $(cat "$work/err")"
+
+# Every message on standard error is for a person at a terminal: each line
+# starts with "korvane:", in English.
+for args in "--bogus" "--port 16" "--tcp 127.0.0.1:nope" "--device /dev/nonexistent"; do
+  # shellcheck disable=SC2086
+  "$korvane" --headless $args --count 1 >/dev/null 2>"$work/err"
+  [ -s "$work/err" ] || fail "'$args': nothing said"
+  grep -v -q '^korvane: ' "$work/err" && fail "'$args': a line without 'korvane: ': $(cat "$work/err")"
+  grep -q -e 'Haben sie' -e 'richtig?' "$work/err" && fail "'$args': German on the console: $(cat "$work/err")"
+done
 
 # --count 3 --echo on a virtual port that a consumer reads: three cycles,
 # fifteen sentences in the cycle's order with valid checksums, status 0.

@@ -195,5 +195,24 @@ grep -q "$case_dir/gps0" "$case_dir/second.err" || fail "two instances: no word 
 signal_ends_within_1s "two instances" "$pid" TERM 1000 "$case_dir/gps0"
 [ -L "$case_dir/gps0" ] && fail "two instances: the first left its link"
 
+# --- A line that falls behind and keeps up with every sentence (1 ms
+# between sentences, a reader at the line's pace) is said when it starts
+# and then at most once in 5 s, not once per sentence.
+case_dir=$work/overload; mkdir -p "$case_dir"
+(cd "$case_dir" && exec "$korvane" --headless --virtual="$case_dir/gps0" --interval 1 >out 2>err) &
+pid=$!
+eventually test -L "$case_dir/gps0" || fail "overload: no virtual port"
+cat "$case_dir/gps0" >"$case_dir/line" 2>/dev/null &
+holders+=($!)
+eventually grep -q 'holding back' "$case_dir/err" || fail "overload: the line never fell behind (the case tests nothing)"
+sleep 2
+behind=$(grep -c 'slower than they come' "$case_dir/err")
+[ "$behind" -eq 1 ] || fail "overload: said $behind times in 2 s, expected once: $(head -5 "$case_dir/err")"
+grep -q "^korvane: $(sed -n 's/^Virtual serial port: //p' "$case_dir/out"): " "$case_dir/err" \
+  || fail "overload: the line does not name the port: $(head -2 "$case_dir/err")"
+grep -v -q '^korvane: ' "$case_dir/err" && fail "overload: a line without 'korvane: ': $(cat "$case_dir/err")"
+signal_ends_within_1s "overload" "$pid" TERM 1000 "$case_dir/gps0"
+[ "$status" -eq 0 ] || fail "overload: SIGTERM ended with $status"
+
 [ "$failures" -eq 0 ] && echo "robust ends: all checks passed"
 exit $((failures > 0))

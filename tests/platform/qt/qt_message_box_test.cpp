@@ -57,6 +57,26 @@ TEST_P(QtMessageBoxTest, ShowsACriticalBoxWithOkAndReportsItsCloseOnce)
     EXPECT_EQ(closed, 1);
 }
 
+// A problem is worded as the window has always worded it: the port's
+// German text, whatever device and reason the problem names.
+TEST(QtMessageBoxProblemTest, ShowsTheGermanDialogOfTheProblem)
+{
+    QWidget window;
+    window.show();
+    QtMessageBox messages(&window);
+    int closed = 0;
+
+    messages.showProblem(
+        { Problem::Kind::PortNotOpened, "/dev/nonexistent", "No such file or directory" }, [&] { ++closed; });
+
+    QPointer<QMessageBox> box = window.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle().toStdString(), kTitle);
+    EXPECT_EQ(box->text().toStdString(), kText);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 1; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dismissals, QtMessageBoxTest,
     ::testing::Values(Dismissal { "OkButton", [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); } },
         Dismissal { "EscapeKey", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); } },

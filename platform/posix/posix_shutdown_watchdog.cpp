@@ -1,19 +1,21 @@
-#include "app/shutdown_deadline.h"
+#include "platform/posix/posix_shutdown_watchdog.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::platform {
 namespace {
 
+// Global so that a signal handler can reach it.
 int startPipe[2] = { -1, -1 };
 
 } // namespace
 
-ShutdownDeadline::ShutdownDeadline(std::function<void()> lastResort)
+PosixShutdownWatchdog::PosixShutdownWatchdog(std::function<void()> lastResort, std::chrono::milliseconds deadline)
     : lastResort_(std::move(lastResort))
+    , deadline_(deadline)
 {
     if (::pipe2(startPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(done_, O_CLOEXEC) != 0)
         return;
@@ -26,7 +28,7 @@ ShutdownDeadline::ShutdownDeadline(std::function<void()> lastResort)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-ShutdownDeadline::~ShutdownDeadline()
+PosixShutdownWatchdog::~PosixShutdownWatchdog()
 {
     if (thread_.joinable()) {
         const char byte = 1;
@@ -42,25 +44,27 @@ ShutdownDeadline::~ShutdownDeadline()
     }
 }
 
-void ShutdownDeadline::start()
+void PosixShutdownWatchdog::startFromSignal()
 {
+    if (startPipe[1] < 0)
+        return;
     const char byte = 1;
     [[maybe_unused]] auto n = ::write(startPipe[1], &byte, 1);
 }
 
-void ShutdownDeadline::watch()
+void PosixShutdownWatchdog::watch()
 {
     pollfd waiting[2] = { { startPipe[0], POLLIN, 0 }, { done_[0], POLLIN, 0 } };
     if (::poll(waiting, 2, -1) <= 0 || (waiting[1].revents & POLLIN) != 0)
         return;
     pollfd done { done_[0], POLLIN, 0 };
-    if (::poll(&done, 1, static_cast<int>(kDeadline.count())) != 0)
+    if (::poll(&done, 1, static_cast<int>(deadline_.count())) != 0)
         return;
     if (lastResort_)
         lastResort_();
-    static const char message[] = "korvane: shutdown did not finish in time; ending anyway\n";
+    static const char message[] = "korvane: shutdown: did not finish in time; ending anyway\n";
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, message, sizeof message - 1);
     ::_exit(1);
 }
 
-} // namespace korvane::app
+} // namespace korvane::platform

@@ -1,10 +1,10 @@
-#include "app/standard_descriptors.h"
+#include "platform/posix/standard_descriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::platform {
 
 void openMissingStandardDescriptors()
 {
@@ -20,4 +20,4 @@ void openMissingStandardDescriptors()
     }
 }
 
-} // namespace korvane::app
+} // namespace korvane::platform

@@ -1,6 +1,4 @@
-#include "app/quit_signals.h"
-#include "app/quit_requested.h"
-#include "app/shutdown_deadline.h"
+#include "platform/posix/quit_signal_pipe.h"
 
 #include <array>
 #include <cerrno>
@@ -10,22 +8,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
+#include "platform/posix/posix_shutdown_watchdog.h"
 
-namespace korvane::app {
+namespace korvane::platform {
 namespace {
 
 constexpr std::array quitSignalNumbers { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 };
 
 int signalPipe[2] = { -1, -1 };
-volatile std::sig_atomic_t quitSignalSeen = 0;
+volatile std::sig_atomic_t quitSignalArrived = 0;
 pthread_t eventLoopThread;
 
 void onSignal(int signal)
 {
     // Only async-signal-safe work here: wake the event loop.
     const int saved = errno;
-    quitSignalSeen = 1;
+    quitSignalArrived = 1;
     // Delivered to some other thread, the signal would not interrupt a call
     // the event loop's thread waits in: hand it on.
     if (!pthread_equal(pthread_self(), eventLoopThread)) {
@@ -33,7 +31,7 @@ void onSignal(int signal)
         errno = saved;
         return;
     }
-    ShutdownDeadline::start();
+    PosixShutdownWatchdog::startFromSignal();
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
     errno = saved;
@@ -54,32 +52,25 @@ void setDisposition(void (*handler)(int))
 
 } // namespace
 
-bool quitRequested()
+bool quitSignalSeen()
 {
-    return quitSignalSeen != 0;
+    return quitSignalArrived != 0;
 }
 
-QuitSignals::QuitSignals(std::function<void(int)> onQuit, QObject* parent)
-    : QObject(parent)
-    , onQuit_(std::move(onQuit))
+QuitSignalPipe::QuitSignalPipe()
 {
     std::signal(SIGPIPE, SIG_IGN);
     eventLoopThread = pthread_self();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
-    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
     setDisposition(onSignal);
 }
 
-QuitSignals::~QuitSignals()
+QuitSignalPipe::~QuitSignalPipe()
 {
-    // The program is ending: what is left of shutdown (removing the link,
-    // closing the port) must not be cut short by a late signal. Ignored
-    // before the pipe closes, so the handler never writes to a reused number.
+    // Ignored before the pipe closes, so the handler never writes to a
+    // reused number.
     setDisposition(SIG_IGN);
-    delete notifier_;
-    notifier_ = nullptr;
     for (int& fd : signalPipe) {
         if (fd >= 0)
             ::close(fd);
@@ -87,7 +78,12 @@ QuitSignals::~QuitSignals()
     }
 }
 
-void QuitSignals::readSignal()
+int QuitSignalPipe::readEnd() const
+{
+    return signalPipe[0];
+}
+
+int QuitSignalPipe::takeFirstSignal()
 {
     std::array<char, 16> buffer {};
     int first = 0;
@@ -98,11 +94,7 @@ void QuitSignals::readSignal()
         if (first == 0)
             first = buffer[0];
     }
-    if (quitting_ || first == 0)
-        return;
-    quitting_ = true;
-    if (onQuit_)
-        onQuit_(first);
+    return first;
 }
 
-} // namespace korvane::app
+} // namespace korvane::platform

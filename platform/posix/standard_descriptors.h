@@ -1,6 +1,6 @@
 #pragma once
 
-namespace korvane::app {
+namespace korvane::platform {
 
 // Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed. Run
 // first thing, before anything else is opened: otherwise the first file or
@@ -8,4 +8,4 @@ namespace korvane::app {
 // user would go there as data.
 void openMissingStandardDescriptors();
 
-} // namespace korvane::app
+} // namespace korvane::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/network_outputs.h"
+#include "app/run_outputs.h"
+
+namespace korvane::app {
+
+// The network servers and senders of a run as its further outputs.
+class NetworkRunOutputs : public RunOutputs {
+public:
+    explicit NetworkRunOutputs(NetworkOutputs& outputs)
+        : outputs_(outputs)
+    {
+    }
+
+    std::vector<platform::SerialPort*> ports() const override { return outputs_.ports(); }
+    void close(std::function<void()> closed) override { outputs_.close(std::move(closed)); }
+
+private:
+    NetworkOutputs& outputs_;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "app/network_outputs.h"
+#include "app/network_run_outputs.h"
+#include "app/runtime.h"
+#include "app/standard_output_echo.h"
+#include "platform/posix/posix_settings_store.h"
+#include "platform/posix/posix_system_clock.h"
+#include "platform/posix/posix_text_files.h"
+#include "platform/posix/seeded_random_source.h"
+#include "platform/posix/stream_message_sink.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_timer.h"
+#include "settings/settings_file.h"
+
+namespace korvane::app {
+
+// The parts of a run that are the same in both modes, the real ones: the
+// pacing timer, the clock, the files, the settings file in the working
+// directory, the event loop and standard error. A QCoreApplication must
+// exist; it must outlive the Runtime it builds parts for.
+struct RealWorld {
+    RealWorld(const Options& options, NetworkOutputs& networkOutputs)
+        : outputs(networkOutputs)
+    {
+        if (options.echo)
+            echo = std::make_unique<StandardOutputEcho>();
+    }
+
+    RuntimeParts parts(SerialLine line, platform::MessageBox& messages, platform::FileDialog& dialog,
+        platform::QuitRequests& quitRequests, platform::ShutdownWatchdog& watchdog)
+    {
+        return RuntimeParts { timer, clock, random, files, store, messages, dialog, std::move(line), outputs,
+            echo.get(), quitRequests, &watchdog, loop, sink, [] { return std::make_unique<platform::QtTimer>(); } };
+    }
+
+    platform::QtTimer timer;
+    platform::SystemClock clock;
+    platform::SeededRandomSource random;
+    platform::PosixTextFiles files;
+    platform::PosixSettingsStore store { settingsFileName };
+    platform::QtEventLoop loop;
+    platform::StreamMessageSink sink;
+    NetworkRunOutputs outputs;
+    std::unique_ptr<StandardOutputEcho> echo;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace korvane::app {
+
+// The further outputs of a run (network servers and senders) as the runtime
+// needs them: each gets the stream the line gets, and all close together at
+// the end.
+class RunOutputs {
+public:
+    virtual ~RunOutputs() = default;
+    virtual std::vector<platform::SerialPort*> ports() const = 0;
+    // Gives every client what waits for it (bounded), closes every output,
+    // and calls `closed` once all have closed (possibly before it returns).
+    virtual void close(std::function<void()> closed) = 0;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace korvane::app {
+
+// The echo of every sent sentence (--echo), as the runtime needs it.
+class SentenceEcho {
+public:
+    virtual ~SentenceEcho() = default;
+    // Hands one sentence (without its line end) to the echo.
+    virtual void write(const std::string& sentence) = 0;
+    // Gives the reader what waits, bounded in time, then `done` (possibly
+    // before it returns).
+    virtual void finish(std::function<void()> done) = 0;
+
+    // The echo cannot go on (the reader has gone, the device is full): the
+    // run must end with a failure. Raised from the event loop, with errno's
+    // value.
+    std::function<void(int error)> onFailed;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/message_sink.h"
+#include "platform/notice.h"
+#include "platform/timer.h"
+
+namespace korvane::platform {
+
+// Says notices to a person at a terminal without flooding it. An event is
+// said at once. A state (a line or client falling behind, datagrams refused)
+// is said when it begins and when it ends, but at most one line per state
+// and subject each period: what happens meanwhile is counted and said when
+// the period is over, with the state as it is then. A line that flips
+// between keeping up and falling behind with every sentence so costs one
+// line every few seconds, not two per sentence.
+class NoticeReport {
+public:
+    static constexpr int kPeriodMs = 5000;
+
+    // `makeTimer` gives a fresh single-shot timer for each state's quiet period.
+    NoticeReport(MessageSink& sink, std::function<std::unique_ptr<Timer>()> makeTimer, int periodMs = kPeriodMs);
+    ~NoticeReport();
+    NoticeReport(const NoticeReport&) = delete;
+    NoticeReport& operator=(const NoticeReport&) = delete;
+
+    void report(const Notice& notice);
+
+private:
+    struct State {
+        bool on = false; // as the last notice left it
+        bool saidOn = false; // as the last line said it
+        long began = 0; // Began notices since the last line
+        std::string beganText;
+        std::string endedText;
+        std::unique_ptr<Timer> quiet; // running while no line may be said
+    };
+    using Key = std::pair<std::string, std::string>; // subject, state
+
+    void periodOver(const Key& key);
+    void say(const Key& key, State& s, bool withCount);
+
+    MessageSink& sink_;
+    std::function<std::unique_ptr<Timer>()> makeTimer_;
+    int periodMs_;
+    std::map<Key, State> states_;
+};
+
+} // namespace korvane::platform

@@ -1,0 +1,214 @@
+#include "app/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "tests/app/runtime_rig.h"
+
+namespace korvane::app {
+namespace {
+
+using testing::RuntimeRig;
+
+// Each way a headless run ends, and the status and the one line it leaves.
+TEST(RuntimeTest, EachWayARunEndsHasItsStatus)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RuntimeRig&)> before; // before Send
+        std::function<void(RuntimeRig&)> during; // after the first cycle went out
+        int status;
+        const char* line; // the start of the only line said; "" for none
+        int watchdogStarts; // only a quit request starts it
+    };
+    const std::vector<Case> cases {
+        { "normal end", [](RuntimeRig& r) { r.runtime->transmission().setCountLimit(1); }, nullptr, 0, "", 0 },
+        { "port error", [](RuntimeRig& r) { r.port->missingDevices = { "/dev/ttyUSB0" }; }, nullptr, 1,
+            "korvane: /dev/ttyUSB0: No such file or directory", 0 },
+        { "file error", [](RuntimeRig& r) { r.runtime->state().nmeaFilePath = "/logs/none.nmea"; }, nullptr, 1,
+            "korvane: /logs/none.nmea: ", 0 },
+        { "device failure", nullptr, [](RuntimeRig& r) { r.port->fail("the device went away"); }, 1,
+            "korvane: /dev/ttyUSB0: sending failed: the device went away; the transmission ended", 0 },
+        { "echo failure", nullptr, [](RuntimeRig& r) { r.echo.onFailed(EPIPE); }, 1,
+            "korvane: echo on standard output: Broken pipe; ending", 0 },
+        { "quit signal", nullptr, [](RuntimeRig& r) { r.quit.request(SIGTERM); }, 0, "", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimeRig rig;
+        if (c.before)
+            c.before(rig);
+        rig.runtime->transmission().send();
+        if (c.during) {
+            rig.timer.fire();
+            ASSERT_FALSE(rig.echo.written.empty()) << "the first cycle went out";
+            c.during(rig);
+        }
+        rig.runToExit();
+        EXPECT_EQ(rig.loop.exits, 1);
+        EXPECT_EQ(rig.loop.exitStatus, c.status);
+        if (std::string(c.line).empty()) {
+            EXPECT_TRUE(rig.sink.lines.empty()) << rig.sink.lines.front();
+        } else {
+            ASSERT_EQ(rig.sink.lines.size(), 1u);
+            EXPECT_EQ(rig.sink.lines[0].rfind(c.line, 0), 0u) << rig.sink.lines[0];
+        }
+        EXPECT_EQ(rig.watchdog.starts, c.watchdogStarts);
+    }
+}
+
+// Shutdown: the transmission stops first, so that nothing is sent after and
+// the echo is complete; the outputs and the echo finish; and only once all
+// three are done does the loop end, with the status.
+TEST(RuntimeTest, ShutdownEndsTheLoopOnlyOnceLineOutputsAndEchoHaveFinished)
+{
+    using Finish = std::function<void(RuntimeRig&)>;
+    const Finish line = [](RuntimeRig& r) { r.port->finishClose(); };
+    const Finish outputs = [](RuntimeRig& r) { r.outputs.finishClose(); };
+    const Finish echo = [](RuntimeRig& r) { r.echo.finished(); };
+    const std::vector<std::vector<Finish>> orders {
+        { line, outputs, echo },
+        { echo, outputs, line },
+        { outputs, line, echo },
+    };
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE("order " + std::to_string(i));
+        RuntimeRig rig;
+        rig.port->closeLater = true;
+        rig.outputs.closeLater = true;
+        rig.echo.finishLater = true;
+        rig.runtime->transmission().send();
+        rig.timer.fire();
+        rig.log.clear();
+
+        rig.runtime->end(0);
+        EXPECT_EQ(rig.log, (testing::Log { "line closes", "outputs close", "echo finishes" }));
+        for (const auto& finish : orders[i]) {
+            EXPECT_EQ(rig.loop.exits, 0);
+            finish(rig);
+            rig.loop.runPosted();
+        }
+        EXPECT_EQ(rig.loop.exits, 1);
+        EXPECT_EQ(rig.log.back(), "exit 0");
+        const auto sentBefore = rig.echo.written.size();
+        rig.timer.fire();
+        EXPECT_EQ(rig.echo.written.size(), sentBefore) << "nothing is sent after the end";
+    }
+}
+
+// --count ends the run while the line still writes out what it holds; a quit
+// signal then changes nothing but what it must: the run ends once, after
+// the drain, with status 0.
+TEST(RuntimeTest, AQuitSignalDuringTheDrainEndsTheRunOnceAfterIt)
+{
+    RuntimeRig rig;
+    rig.port->closeLater = true;
+    rig.runtime->transmission().setCountLimit(1);
+    rig.runtime->transmission().send();
+    for (int i = 0; i < 10 && !rig.port->isDraining(); ++i) {
+        rig.port->drain();
+        rig.timer.fire();
+        rig.loop.runPosted();
+    }
+    ASSERT_TRUE(rig.port->isDraining()) << "the count ended the transmission and the line drains";
+
+    EXPECT_TRUE(rig.quit.request(SIGINT));
+    EXPECT_FALSE(rig.quit.request(SIGTERM)) << "only the first counts";
+    rig.runtime->end(0); // and another end changes nothing
+    rig.loop.runPosted();
+    EXPECT_EQ(rig.loop.exits, 0) << "not before the line has drained";
+
+    rig.port->finishClose();
+    rig.loop.runPosted();
+    EXPECT_EQ(rig.loop.exits, 1);
+    EXPECT_EQ(rig.loop.exitStatus, 0);
+    EXPECT_EQ(rig.outputs.closeCalls, 1);
+    EXPECT_EQ(rig.echo.finishCalls, 1);
+    EXPECT_EQ(rig.watchdog.starts, 1);
+}
+
+TEST(RuntimeTest, ALaterFailureStillRaisesTheStatus)
+{
+    RuntimeRig rig;
+    rig.echo.finishLater = true;
+    rig.runtime->transmission().send();
+    rig.timer.fire();
+    rig.quit.request(SIGTERM);
+    rig.echo.onFailed(ENOSPC); // the echo fails while it finishes
+    rig.echo.finished();
+    rig.loop.runPosted();
+    EXPECT_EQ(rig.loop.exits, 1);
+    EXPECT_EQ(rig.loop.exitStatus, 1);
+}
+
+// In the window a quit request asks the form to quit; the watchdog starts
+// all the same.
+TEST(RuntimeTest, TheWindowDecidesWhatAQuitRequestDoes)
+{
+    RuntimeRig rig;
+    int asked = 0;
+    rig.runtime->onQuitRequested = [&] { ++asked; };
+    rig.quit.request(SIGHUP);
+    rig.loop.runPosted();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rig.watchdog.starts, 1);
+    EXPECT_EQ(rig.loop.exits, 0);
+}
+
+// The line flipping between falling behind and keeping up with each
+// sentence is said once, naming the device, and then once a period.
+TEST(RuntimeTest, TheOverloadedLineIsSaidRateLimitedAndNamesTheDevice)
+{
+    RuntimeRig rig;
+    auto& overloaded = rig.runtime->state().lineOverloaded;
+    for (int i = 0; i < 100; ++i) {
+        overloaded.set(true);
+        overloaded.set(false);
+    }
+    ASSERT_EQ(rig.sink.lines.size(), 1u);
+    EXPECT_EQ(rig.sink.lines[0], "korvane: /dev/ttyUSB0: the line takes sentences slower than they come; holding back");
+    ASSERT_EQ(rig.noticeTimers.size(), 1u);
+    rig.noticeTimers[0]->fire();
+    ASSERT_EQ(rig.sink.lines.size(), 2u);
+    EXPECT_EQ(
+        rig.sink.lines[1], "korvane: /dev/ttyUSB0: the line keeps up again (overload began 99 times in the last 5 s)");
+}
+
+// Korvane.ini maps a port to the master side of a pseudo-terminal, where
+// nothing reaches a consumer: refused like a device that does not open,
+// with the reason said first.
+TEST(RuntimeTest, APortMappedToAPseudoTerminalMasterIsRefused)
+{
+    app::Options options = RuntimeRig::headless();
+    options.device.reset();
+    RuntimeRig rig(options);
+    rig.store.content = "Port=3\r\nCOM3=/dev/ptmx\r\n";
+    rig.runtime->state().text4.set("3");
+    rig.runtime->transmission().send();
+    rig.runToExit();
+    EXPECT_EQ(rig.port->openCalls, 0);
+    EXPECT_EQ(rig.loop.exitStatus, 1);
+    EXPECT_EQ(rig.sink.lines,
+        (std::vector<std::string> { "korvane: /dev/ptmx (port 3 in Korvane.ini): the master side of a "
+                                    "pseudo-terminal; nothing written there reaches a consumer",
+            "korvane: port 3: names no device" }));
+}
+
+TEST(RuntimeTest, ARefusedSettingsFileIsSaidAndRemembered)
+{
+    RuntimeRig rig;
+    rig.store.writable = false;
+    auto written = rig.runtime->settings().write("Port=1\r\n");
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(rig.runtime->settings().problem(), "Korvane.ini may not be written");
+    EXPECT_EQ(
+        rig.sink.lines, std::vector<std::string> { "korvane: settings not saved: Korvane.ini may not be written" });
+    rig.store.writable = true;
+    EXPECT_TRUE(rig.runtime->settings().write("Port=1\r\n").ok);
+    EXPECT_EQ(rig.runtime->settings().problem(), "");
+}
+
+} // namespace
+} // namespace korvane::app
