@@ -153,9 +153,6 @@ TEST(PosixLineStream, ALineTooLongToHoldIsAReadErrorNotPieces)
 // grow with the file.
 TEST(PosixLineStream, PlayingAHugeFileKeepsMemoryFlat)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine; memory is measured in the plain build";
-#endif
     TempDir dir;
     const std::string path = dir.file("long-trip.nmea");
     std::string block;
@@ -184,7 +181,13 @@ TEST(PosixLineStream, PlayingAHugeFileKeepsMemoryFlat)
     EXPECT_EQ(status, Status::End);
     EXPECT_EQ(count, 10000L * kBlocks);
     const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: there the file is
+    // still played whole, but its memory is measured in the plain build.
+    (void)grownKiB;
+#else
     EXPECT_LT(grownKiB, 8 * 1024) << "peak memory grew by " << grownKiB << " KiB";
+#endif
 }
 
 TEST(PosixLineStream, WhatCannotBeOpenedOrReadIsSaidSo)
