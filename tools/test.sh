@@ -79,7 +79,8 @@ fuzz_build() {
 start_in_background() {  # step log build-function
   local step=$1 log=$2 fn=$3
   mkdir -p "$(dirname "$log")"
-  echo "   ($step runs beside these tests; its output: $log)"
+  echo "   ($step goes on in the background; its output: $log)"
+  touch "$times/${step// /-}.beside"
   (renice -n 19 -p "$BASHPID" >/dev/null; timed "$step" "$fn") >"$log" 2>&1 &
   background=$!
 }
@@ -99,7 +100,13 @@ finish_background() {  # step log
 print_summary() {
   local step took=()
   for step in "${steps[@]}"; do
-    [ -f "$times/${step// /-}" ] && took+=("$step $(cat "$times/${step// /-}") s")
+    local file=$times/${step// /-}
+    [ -f "$file" ] || continue
+    if [ -f "$file.beside" ]; then
+      took+=("$step $(cat "$file") s (beside the tests before it)")
+    else
+      took+=("$step $(cat "$file") s")
+    fi
   done
   echo
   printf '%s\n' "${summary[@]}"
