@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds Korvane and runs every test: the unit, window, serial-port and gpsd
+# Builds Korvane and runs every test: the unit, window, serial-port and
 # end-to-end tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time; and
-# checks that every source file is formatted with clang-format.
+# UndefinedBehaviorSanitizer (all but those labelled slow), and each fuzz
+# target for a bounded time; and checks that every source file is formatted
+# with clang-format.
 #   tools/test.sh           everything (the README's test command, and CI's)
 #   tools/test.sh --quick   the plain build and the unit-labelled tests only
+#
+# The next build compiles while the tests before it run: the sanitizer build
+# beside the plain tests, the fuzz build beside the sanitizer tests. Those
+# tests mostly wait on lines and sockets; the compilers run at the lowest
+# priority, so the tests' own processes come first. The fuzzers run alone.
 set -uo pipefail
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
@@ -12,10 +18,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
 jobs=$(nproc)
 fuzz_seconds=${KORVANE_FUZZ_SECONDS:-30}
+times=$(mktemp -d)
+background=""
+trap '[ -n "$background" ] && kill "$background" 2>/dev/null; rm -rf "$times"' EXIT
 summary=()
 failed=0
 passed_total=0
 failed_total=0
+started=$SECONDS
+
+# The steps whose wall time the summary gives, in this order.
+steps=("format" "plain build" "unit tests" "plain tests" "sanitizer build" "sanitizer tests" "fuzz build" "fuzz run")
+
+# Runs a command and keeps its wall time under STEP; its status is the
+# command's.
+timed() {  # step command...
+  local step=$1 start=$SECONDS status; shift
+  "$@"; status=$?
+  echo "$((SECONDS - start))" >"$times/${step// /-}"
+  return $status
+}
 
 run_ctest() {  # name build-dir [ctest-args...]
   local name=$1 dir=$2; shift 2
@@ -41,8 +63,59 @@ build() {  # build-dir cmake-args...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+plain_build() {
+  build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON "$@"
+}
+sanitizer_build() {
+  build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
+}
+fuzz_build() {
+  CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
+    -DKORVANE_GUI=OFF -DKORVANE_TESTS=OFF
+}
+
+# Starts a build in the background at the lowest priority, its output in
+# LOG; `background` is its process.
+start_in_background() {  # step log build-function
+  local step=$1 log=$2 fn=$3
+  mkdir -p "$(dirname "$log")"
+  echo "   ($step goes on in the background; its output: $log)"
+  touch "$times/${step// /-}.beside"
+  (renice -n 19 -p "$BASHPID" >/dev/null; timed "$step" "$fn") >"$log" 2>&1 &
+  background=$!
+}
+
+# Waits for the background build; false when it failed, with its log's end.
+finish_background() {  # step log
+  local step=$1 log=$2 pid=$background
+  background=""
+  if wait "$pid"; then
+    return 0
+  fi
+  echo "!! $step failed; the end of $log:"
+  tail -60 "$log"
+  return 1
+}
+
+print_summary() {
+  local step took=()
+  for step in "${steps[@]}"; do
+    local file=$times/${step// /-}
+    [ -f "$file" ] || continue
+    if [ -f "$file.beside" ]; then
+      took+=("$step $(cat "$file") s (beside the tests before it)")
+    else
+      took+=("$step $(cat "$file") s")
+    fi
+  done
+  echo
+  printf '%s\n' "${summary[@]}"
+  echo "time: $(IFS=,; echo "${took[*]}" | sed 's/,/, /g'); all $((SECONDS - started)) s"
+  echo "korvane: $passed_total passed, $failed_total failed"
+}
+
 echo "== Formatting"
-if (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror); then
+if timed format bash -c "cd '$root' && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror"; then
   summary+=("format: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
 else
   summary+=("format: 0 passed, 1 failed (run clang-format -i on the files named above)"); failed=1
@@ -51,36 +124,40 @@ fi
 
 echo "== Build and test"
 if [ $quick -eq 1 ]; then
-  if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON; then
-    run_ctest quick "$root/build" -L unit
+  if timed "plain build" plain_build; then
+    timed "unit tests" run_ctest quick "$root/build" -L unit
   else
     summary+=("quick: build failed"); failed=1; failed_total=$((failed_total + 1))
   fi
-  echo
-  printf '%s\n' "${summary[@]}"
-  echo "korvane: $passed_total passed, $failed_total failed"
+  print_summary
   exit $failed
 fi
-if build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON -DKORVANE_BENCH=ON; then
-  run_ctest plain "$root/build"
+
+asan_log=$root/build-asan/build.log
+fuzz_log=$root/build-fuzz/build.log
+if timed "plain build" plain_build -DKORVANE_BENCH=ON; then
+  start_in_background "sanitizer build" "$asan_log" sanitizer_build
+  timed "plain tests" run_ctest plain "$root/build"
 else
   summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
+  start_in_background "sanitizer build" "$asan_log" sanitizer_build
 fi
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer (all but the slow label)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-if build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON; then
-  run_ctest sanitizers "$root/build-asan"
+if finish_background "sanitizer build" "$asan_log"; then
+  start_in_background "fuzz build" "$fuzz_log" fuzz_build
+  timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE slow
 else
   summary+=("sanitizers: build failed"); failed=1; failed_total=$((failed_total + 1))
+  start_in_background "fuzz build" "$fuzz_log" fuzz_build
 fi
 
 echo "== Fuzzing, ${fuzz_seconds} s a target"
-if CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
-     -DKORVANE_GUI=OFF -DKORVANE_TESTS=OFF; then
-  if "$root/fuzz/run-all.sh" "$root/build-fuzz" "$fuzz_seconds"; then
+if finish_background "fuzz build" "$fuzz_log"; then
+  if timed "fuzz run" "$root/fuzz/run-all.sh" "$root/build-fuzz" "$fuzz_seconds"; then
     summary+=("fuzz: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
   else
     summary+=("fuzz: 0 passed, 1 failed"); failed=1; failed_total=$((failed_total + 1))
@@ -89,7 +166,5 @@ else
   summary+=("fuzz: build failed"); failed=1; failed_total=$((failed_total + 1))
 fi
 
-echo
-printf '%s\n' "${summary[@]}"
-echo "korvane: $passed_total passed, $failed_total failed"
+print_summary
 exit $failed

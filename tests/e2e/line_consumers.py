@@ -154,26 +154,35 @@ def stalled_null_modem(korvane):
     print("still running after a 20 s stall; %d whole sentences arrived in order" % len(latencies))
 
 
-def socat_two_minutes(korvane):
-    """Two minutes behind a null-modem pair read at 480 bytes a second: the
-    backlog does not grow, the newest GGA read is less than 1 s old."""
+def socat_null_modem(korvane):
+    """A few seconds behind a null-modem pair read at 480 bytes a second, as
+    a user tests without hardware: whole sentences arrive in the order sent,
+    nothing else arrives, and the newest GGA read is fresh. (That the backlog
+    never grows however long the line runs is shown in virtual time by the
+    transmission's own tests.)"""
     with tempfile.TemporaryDirectory() as folder:
         pair = lc.SocatPair(folder)
         reader = lc.Reader(pair.far)
         run = lc.Korvane(korvane, "--device", pair.near)
-        time.sleep(120)
+        time.sleep(6)
         running = run.running()
-        run.stop()
+        status = run.stop()
         reader.close()
         pair.close()
-    age, strangers = newest_gga_age(run, reader)
+    latencies, strangers, found = lc.match(run.sent, reader.lines)
+    age, _ = newest_gga_age(run, reader)
     if not running:
         fail("the transmission ended: %s" % run.stderr)
+    if status != 0:
+        fail("exit %d after SIGTERM: %s" % (status, run.stderr))
     if strangers:
         fail("lines that were never sent arrived: %r" % strangers[:3])
+    ggas = [i for i in found if run.sent[i][1].startswith("$GPGGA")]
+    if len(ggas) < 4:
+        fail("only %d GGA of %d sentences arrived: %r" % (len(ggas), len(latencies), reader.lines[:10]))
     if age is None or age >= 1.0:
         fail("the newest GGA read was %s s old" % age)
-    print("newest GGA %.2f s old after 2 minutes" % age)
+    print("%d whole sentences in order, %d GGA; newest GGA %.2f s old" % (len(latencies), len(ggas), age))
 
 
 CASES = {
@@ -182,7 +191,7 @@ CASES = {
     "throttled-playback": throttled_playback,
     "stalled-reader": stalled_reader,
     "stalled-null-modem": stalled_null_modem,
-    "socat-two-minutes": socat_two_minutes,
+    "socat-null-modem": socat_null_modem,
 }
 
 if __name__ == "__main__":

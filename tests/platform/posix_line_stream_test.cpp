@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,19 @@ TEST(PosixLineStream, SplitsAFileAtEveryKindOfLineEnd)
         { run(buffer) + "\r\nb", { run(buffer), "b" } },
         { run(64 * 1024 + 1) + "\r\n$GPGGA,after\r\n", { run(64 * 1024 + 1), "$GPGGA,after" } },
         { run(300 * 1024) + "\n" + run(200 * 1024) + "\n", { run(300 * 1024), run(200 * 1024) } },
+        // Many buffers' worth, the line ends falling anywhere in them.
+        { [] {
+             std::string text;
+             for (int i = 0; i < 30000; ++i)
+                 text += "$GPTST," + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+             return text;
+         }(),
+            [] {
+                Lines lines;
+                for (int i = 0; i < 30000; ++i)
+                    lines.push_back("$GPTST," + std::to_string(i));
+                return lines;
+            }() },
     };
     for (const auto& c : cases) {
         const std::string shown = ::testing::PrintToString(c.content.substr(0, 40));
@@ -133,6 +147,47 @@ TEST(PosixLineStream, ALineTooLongToHoldIsAReadErrorNotPieces)
     stream = files.openLineStream(dir.file("max.nmea"));
     ASSERT_TRUE(stream);
     EXPECT_EQ(readToEnd(*stream), (Lines { run(PosixTextFiles::kMaxStreamLineLength), "last" }));
+}
+
+// A recording of a long trip plays through the fixed buffer: memory does not
+// grow with the file.
+TEST(PosixLineStream, PlayingAHugeFileKeepsMemoryFlat)
+{
+    TempDir dir;
+    const std::string path = dir.file("long-trip.nmea");
+    std::string block;
+    for (int i = 0; i < 10000; ++i)
+        block += "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+    constexpr int kBlocks = 128; // about 90 MB
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kBlocks; ++i)
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+
+    PosixTextFiles files;
+    auto stream = files.openLineStream(path);
+    ASSERT_TRUE(stream);
+    long count = 0;
+    std::string line;
+    Status status;
+    while ((status = stream->next(line)) == Status::Line)
+        ++count;
+
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(status, Status::End);
+    EXPECT_EQ(count, 10000L * kBlocks);
+    const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: there the file is
+    // still played whole, but its memory is measured in the plain build.
+    (void)grownKiB;
+#else
+    EXPECT_LT(grownKiB, 8 * 1024) << "peak memory grew by " << grownKiB << " KiB";
+#endif
 }
 
 TEST(PosixLineStream, WhatCannotBeOpenedOrReadIsSaidSo)

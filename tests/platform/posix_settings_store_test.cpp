@@ -248,6 +248,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsProtection,
                 f.same("content", newBytes, readFile(d + "/closed/Korvane.ini"));
                 f.same("mode", std::string("600"), modeOf(d + "/closed/Korvane.ini"));
             } },
+        ProtectionCase { "ClosedFolderReadOnlyFileIsLeftAlone",
+            [](const std::string& d) {
+                fs::create_directory(d + "/closed");
+                writeFile(d + "/closed/Korvane.ini", oldBytes, 0400);
+                ::chmod((d + "/closed").c_str(), 0500);
+                return d + "/closed/Korvane.ini";
+            },
+            false,
+            [](const std::string& d, Findings& f) {
+                f.same("content", oldBytes, readFile(d + "/closed/Korvane.ini"));
+                f.same("mode", std::string("400"), modeOf(d + "/closed/Korvane.ini"));
+            } },
         ProtectionCase { "ClosedFolderWithoutAFileGetsNone",
             [](const std::string& d) {
                 fs::create_directory(d + "/closed");
