@@ -116,17 +116,18 @@ public:
     ScrollBar vScroll4 { *this, Control::VScroll4, 1, 15, 15, 1 }; // port spin partner
     Field<std::string> text5 { *this, Control::Text5, "500" }; // pacing interval
 
-    // Outputs and switches.
-    Field<std::string> caption { *this, Control::Caption, "lumatrek - Korvane" };
-    Field<std::string> label7 { *this, Control::Label7, "Zeit" };
-    Field<std::string> label3 { *this, Control::Label3, "- Sat" };
-    Field<std::string> label5 { *this, Control::Label5, "- m" };
-    Field<std::string> label6 { *this, Control::Label6, "Empfang" };
-    Field<std::string> label2 { *this, Control::Label2, "- km/h" };
-    Field<std::string> label4 { *this, Control::Label4, "Richtung: " };
-    Field<std::string> label1 { *this, Control::Label1, "GPS Daten Datei" };
+    // Outputs and switches. The window gives the labels, the caption and the
+    // log their first words (ui/initial_captions.h); until then they are empty.
+    Field<std::string> caption { *this, Control::Caption, "" };
+    Field<std::string> label7 { *this, Control::Label7, "" };
+    Field<std::string> label3 { *this, Control::Label3, "" };
+    Field<std::string> label5 { *this, Control::Label5, "" };
+    Field<std::string> label6 { *this, Control::Label6, "" };
+    Field<std::string> label2 { *this, Control::Label2, "" };
+    Field<std::string> label4 { *this, Control::Label4, "" };
+    Field<std::string> label1 { *this, Control::Label1, "" };
     Field<bool> label1Visible { *this, Control::Label1Visible, false };
-    Field<std::string> text1 { *this, Control::Text1, "GPS Daten" }; // the log
+    Field<std::string> text1 { *this, Control::Text1, "" }; // the log
     Field<bool> command2Visible { *this, Control::Command2Visible, true };
     Field<bool> command4Visible { *this, Control::Command4Visible, false };
     // VScroll1, VScroll2, VScroll3, HScroll1 and HScroll2 together.

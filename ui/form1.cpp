@@ -17,6 +17,7 @@
 #include "state/port_pair.h"
 #include "transmission/transmission.h"
 #include "ui/caption_label.h"
+#include "ui/initial_captions.h"
 #include "ui/qt_text.h"
 #include "ui/reading_display.h"
 #include "ui/twips.h"
@@ -109,6 +110,7 @@ Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsS
     designFont.setPointSizeF(8.25);
     setFont(designFont);
     setFixedSize(clientSize);
+    showInitialCaptions(state_);
     setWindowTitle(widgets::qtText(state_.caption));
     setWindowIcon(QIcon(QStringLiteral(":/korvane/icon.png")));
     background_.load(QStringLiteral(":/korvane/background.png"));

@@ -11,6 +11,7 @@
 #include "fuzz/ui/fuzzed_scroll_bars.h"
 #include "nmea/sentence_reading.h"
 #include "state/window_state.h"
+#include "ui/initial_captions.h"
 #include "ui/reading_display.h"
 
 namespace {
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0; };
     korvane::WindowState state;
+    korvane::showInitialCaptions(state);
     setScrollBarsFromBytes(state, data, size);
     state.simulating = byte(5) & 1;
     state.vtgSeen = byte(5) & 2;

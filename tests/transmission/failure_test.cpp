@@ -94,7 +94,7 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
     EXPECT_EQ(rig.port.written, "");
     EXPECT_TRUE(rig.state.lineOverloaded.get());
     EXPECT_TRUE(rig.sent.empty());
-    EXPECT_EQ(rig.state.text1.get(), "GPS Daten") << "the log shows only what went out";
+    EXPECT_EQ(rig.state.text1.get(), "") << "the log shows only what went out";
     ASSERT_EQ(rig.readings.size(), 5u) << "held-back sentences are still read and reported";
     EXPECT_EQ(rig.readings[1].fix->time, "12:35:19");
     EXPECT_EQ(rig.readings[0].motion->speedKmh, 30);

@@ -47,7 +47,7 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     std::string log;
     for (const auto& l : lines)
         log = l + "\r\n" + log;
-    EXPECT_EQ(rig.state.text1.get(), log + "GPS Daten");
+    EXPECT_EQ(rig.state.text1.get(), log);
     // Each sentence was read and reported: VTG speed and course, GGA time.
     using nmea::SentenceKind;
     EXPECT_EQ(rig.readingKinds(),

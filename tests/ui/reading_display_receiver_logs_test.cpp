@@ -9,11 +9,13 @@
 
 #include "nmea/sentence_reading.h"
 #include "state/window_state.h"
+#include "tests/support/captioned_state.h"
 #include "tests/support/lines.h"
 #include "ui/reading_display.h"
 
 // Recorded logs of real receivers, played back line by line as the playback
 // step does: every line is evaluated in order on one window state.
+using korvane::CaptionedState;
 using korvane::Control;
 using korvane::WindowState;
 
@@ -167,7 +169,7 @@ TEST(ReadingDisplayReceiverLogs, PlaybackShowsWhatTheReceiverSaid)
     for (const auto& [file, checks] : expectations) {
         const auto lines = readLines(logFolder / file);
         ASSERT_FALSE(lines.empty()) << file;
-        WindowState state;
+        CaptionedState state;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             korvane::showReading(korvane::nmea::parse(lines[i]), state);
             for (const auto& check : checks) {
@@ -193,8 +195,8 @@ TEST(ReadingDisplayReceiverLogs, SimulatingLeavesTheBarsButShowsTheSameTexts)
         if (entry.path().extension() != ".log")
             continue;
         ++files;
-        WindowState playback;
-        WindowState simulation;
+        CaptionedState playback;
+        CaptionedState simulation;
         simulation.simulating = true;
         for (const auto& line : readLines(entry.path())) {
             for (WindowState* state : { &playback, &simulation }) {

@@ -5,8 +5,10 @@
 
 #include "nmea/sentence_reading.h"
 #include "state/window_state.h"
+#include "tests/support/captioned_state.h"
 #include "ui/reading_display.h"
 
+using korvane::CaptionedState;
 using korvane::WindowState;
 
 namespace {
@@ -105,7 +107,7 @@ TEST(ReadingDisplayGga, ShowsFixAndMovesTheBarsDuringPlaybackOnly)
 {
     for (bool simulating : { false, true }) {
         for (const auto& c : ggaCases) {
-            WindowState state;
+            CaptionedState state;
             presetScrollBars(state);
             state.simulating = simulating;
             evaluate(state, c.sentence);
@@ -176,7 +178,7 @@ const MotionCase rmcCases[] = {
 void checkMotion(const MotionCase& c)
 {
     for (bool simulating : { false, true }) {
-        WindowState state;
+        CaptionedState state;
         presetScrollBars(state);
         state.simulating = simulating;
         evaluate(state, c.sentence);
@@ -215,7 +217,7 @@ TEST(ReadingDisplayRmc, WritesThePositionFields)
         { "$GPRMC", "$", "$" },
     };
     for (const auto& [sentence, text2, text3] : cases) {
-        WindowState state;
+        CaptionedState state;
         evaluate(state, sentence);
         EXPECT_EQ(state.text2.get(), text2) << sentence;
         EXPECT_EQ(state.text3.get(), text3) << sentence;
@@ -226,7 +228,7 @@ TEST(ReadingDisplayRmc, WritesThePositionFields)
 
 TEST(ReadingDisplayVtgSeen, OnceAVtgWasSeenRmcLeavesSpeedAndCourseAlone)
 {
-    WindowState state;
+    CaptionedState state;
     evaluate(state, "$GPVTG,090.0,T,,M,16,N,30,K");
     EXPECT_TRUE(state.vtgSeen);
     evaluate(state, "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,");
@@ -252,13 +254,13 @@ TEST(ReadingDisplayTalkers, AnyTwoLetterTalkerReadsLikeGp)
 {
     const char* const talkers[] = { "GN", "GL", "GA", "GB", "BD", "IN" };
     for (const char* base : { ggaSample, vtgSample, rmcSample }) {
-        WindowState reference;
+        CaptionedState reference;
         presetScrollBars(reference);
         evaluate(reference, base);
         for (const char* talker : talkers) {
             std::string sentence = base;
             sentence.replace(1, 2, talker);
-            WindowState state;
+            CaptionedState state;
             presetScrollBars(state);
             evaluate(state, sentence);
             EXPECT_EQ(shown(state), shown(reference)) << sentence;
@@ -285,7 +287,7 @@ TEST(ReadingDisplayOtherLines, ChangeNothing)
         "$GPVT",
     };
     for (const char* line : lines) {
-        WindowState state;
+        CaptionedState state;
         presetScrollBars(state);
         int changes = 0;
         state.subscribe([&changes](korvane::Control) { ++changes; });
@@ -320,10 +322,10 @@ TEST(ReadingDisplayTruncated, EveryPrefixKeepsWhatItHas)
     };
     for (const auto& c : cases) {
         const std::string sentence = c.sentence;
-        WindowState shared; // one state through all cuts, as in a playback
+        CaptionedState shared; // one state through all cuts, as in a playback
         for (std::size_t length = 6; length <= sentence.size(); ++length) {
             const std::string cut = sentence.substr(0, length);
-            WindowState fresh;
+            CaptionedState fresh;
             evaluate(fresh, cut);
             evaluate(shared, cut);
             if (length >= c.complete) {
@@ -350,7 +352,7 @@ TEST(ReadingDisplayGarbage, OddBytesNeverStopTheEvaluation)
         "$GNRMC,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
     };
     for (const auto& line : cases) {
-        WindowState state;
+        CaptionedState state;
         presetScrollBars(state);
         evaluate(state, line);
         // Each of these is read as its type; the window shows something.
