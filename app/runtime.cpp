@@ -36,7 +36,7 @@ Runtime::Runtime(const Options& options, SerialLine line, NetworkOutputs& output
     };
     transmission_ = std::make_unique<Transmission>(state_,
         TransmissionParts {
-            *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort, outputs_.ports() });
+            *line_.port, timer_, clock_, random_, files_, messages, dialog, deviceForPort, outputs_.outputs() });
     transmission_->setDeviceOverride(line_.overrideDevice);
     transmission_->setCountLimit(options_.count);
     if (options_.echo) {

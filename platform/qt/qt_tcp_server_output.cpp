@@ -243,7 +243,7 @@ void TcpServerOutput::acceptClients()
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // The connection waits in the backlog; try again shortly
                 // rather than be woken for it over and over.
-                notice(name_ + ": cannot accept a client now: " + systemError(error));
+                notice(Notice::Kind::Event, "cannot accept a client now: " + systemError(error));
                 incoming_->setEnabled(false);
                 resumeAccepting_->start();
                 return;
@@ -256,8 +256,9 @@ void TcpServerOutput::acceptClients()
         }
         if (clientCount() >= limits_.clients) {
             ++refused_;
-            notice(name_ + ": client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
-                + " clients are connected already");
+            notice(Notice::Kind::Event,
+                "client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
+                    + " clients are connected already");
             ::close(fd);
             continue;
         }
@@ -283,7 +284,7 @@ void TcpServerOutput::addClient(int fd)
         std::string why;
         if (drainInput(client.fd, why) == Input::ended) {
             if (client.phase == Client::Phase::sending)
-                notice(name_ + ": client " + client.name + " left (" + why + ")");
+                notice(Notice::Kind::Event, "client " + client.name + " left (" + why + ")");
             finish(client);
         }
     });
@@ -294,22 +295,21 @@ void TcpServerOutput::addClient(int fd)
     // Only clients need watching; with none, the output never wakes by itself.
     if (!housekeeping_->isActive())
         housekeeping_->start();
-    notice(name_ + ": client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
-        + std::to_string(limits_.clients) + ")");
+    notice(Notice::Kind::Event,
+        "client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
+            + std::to_string(limits_.clients) + ")");
 }
 
-bool TcpServerOutput::write(std::string_view bytes)
+void TcpServerOutput::send(std::string_view bytes)
 {
-    if (listener_ < 0)
-        return false;
-    if (bytes.empty())
-        return true;
+    if (listener_ < 0 || bytes.empty())
+        return;
     // Indexed: a client that fails here is only marked, never erased, so
     // the vector stays as it is while we walk it.
     bool queued = false;
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         if (clients_[i]->phase == Client::Phase::sending) {
-            send(*clients_[i], bytes);
+            queue(*clients_[i], bytes);
             queued = true;
         }
     }
@@ -317,10 +317,9 @@ bool TcpServerOutput::write(std::string_view bytes)
     // else it writes.
     if (queued && !flushSoon_->isActive())
         flushSoon_->start();
-    return true;
 }
 
-void TcpServerOutput::send(Client& client, std::string_view bytes)
+void TcpServerOutput::queue(Client& client, std::string_view bytes)
 {
     client.queue.emplace_back(bytes);
     client.queued += bytes.size();
@@ -335,7 +334,8 @@ void TcpServerOutput::send(Client& client, std::string_view bytes)
         disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
     } else if (!client.behind && w >= limits_.behind) {
         client.behind = true;
-        notice(name_ + ": client " + client.name + " falls behind (" + kibibytes(w) + " wait for it)");
+        notice(Notice::Kind::Began, "client " + client.name + " falls behind (" + kibibytes(w) + " wait for it)",
+            "behind " + client.name);
     }
 }
 
@@ -364,7 +364,7 @@ void TcpServerOutput::flush(Client& client)
         const ssize_t n = sendNow(client.fd, parts.data(), count);
         if (n < 0) {
             if (client.phase == Client::Phase::sending)
-                notice(name_ + ": client " + client.name + " left (" + systemError(errno) + ")");
+                notice(Notice::Kind::Event, "client " + client.name + " left (" + systemError(errno) + ")");
             finish(client);
             return;
         }
@@ -415,14 +415,14 @@ void TcpServerOutput::watch(Client& client)
     }
     if (client.behind && w <= limits_.caughtUp) {
         client.behind = false;
-        notice(name_ + ": client " + client.name + " keeps up again");
+        notice(Notice::Kind::Ended, "client " + client.name + " keeps up again", "behind " + client.name);
     }
 }
 
 void TcpServerOutput::disconnect(Client& client, const std::string& why)
 {
     ++disconnected_;
-    notice(name_ + ": client " + client.name + " disconnected: " + why);
+    notice(Notice::Kind::Event, "client " + client.name + " disconnected: " + why);
     // The rest of a sentence it has in part still goes, so that what it
     // received ends with a whole sentence; nothing after that.
     if (client.offset > 0) {
@@ -520,8 +520,12 @@ void TcpServerOutput::finishClosingIfDone()
         return;
     closing_ = false;
     housekeeping_->stop();
-    if (onClosed)
-        onClosed();
+    // From the loop: close() itself may have found nothing left to wait for.
+    loop_.post([this] {
+        auto handler = onClosed;
+        if (handler)
+            handler();
+    });
 }
 
 void TcpServerOutput::fail(const std::string& reason)
@@ -532,17 +536,19 @@ void TcpServerOutput::fail(const std::string& reason)
         finish(*client);
     closing_ = false;
     // Reported from the event loop, so the owner may destroy us in its handler.
-    QTimer::singleShot(0, anchor_.get(), [this, reason] {
+    loop_.post([this, reason] {
         auto handler = onFailure;
         if (handler)
             handler(reason);
     });
 }
 
-void TcpServerOutput::notice(const std::string& text)
+void TcpServerOutput::notice(Notice::Kind kind, const std::string& text, const std::string& state)
 {
-    if (onNotice)
-        onNotice(text);
+    loop_.post([this, notice = Notice { kind, name_, text, state }] {
+        if (onNotice)
+            onNotice(notice);
+    });
 }
 
 } // namespace korvane::platform

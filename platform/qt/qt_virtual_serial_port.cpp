@@ -87,11 +87,6 @@ VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePat
     writable_->setEnabled(false);
     QObject::connect(writable_.get(), &QSocketNotifier::activated, writable_.get(), [this] { flush(); });
     QObject::connect(readable_.get(), &QSocketNotifier::activated, readable_.get(), [this] { discardInput(); });
-    drainCheck_.setInterval(drainCheckEvery);
-    drainDeadline_.setSingleShot(true);
-    drainDeadline_.setInterval(closeDeadline);
-    QObject::connect(&drainCheck_, &QTimer::timeout, writable_.get(), [this] { checkDrained(); });
-    QObject::connect(&drainDeadline_, &QTimer::timeout, writable_.get(), [this] { finishClose(); });
     // While nobody has the terminal open, look now and then whether someone
     // has opened it, so that what a consumer sends is read from the start.
     consumerWatch_.setInterval(std::chrono::milliseconds(200));
@@ -102,8 +97,7 @@ VirtualSerialPort::~VirtualSerialPort()
 {
     onClosed = nullptr;
     onFailure = nullptr;
-    drainCheck_.stop();
-    drainDeadline_.stop();
+    drain_.cancel();
     consumerWatch_.stop();
     writable_.reset();
     readable_.reset();
@@ -111,19 +105,18 @@ VirtualSerialPort::~VirtualSerialPort()
     ::close(master_);
 }
 
-bool VirtualSerialPort::open(const std::string&)
+bool VirtualSerialPort::open(const std::string&, std::string& reason)
 {
-    if (broken_)
+    if (broken_) {
+        reason = "the pseudo-terminal has failed";
         return false;
+    }
     open_ = true;
-    if (draining_) {
+    if (drain_.active()) {
         // Send right after Stop: the earlier close ends here, and what it
         // still had for the consumer goes on.
-        draining_ = false;
-        drainCheck_.stop();
-        drainDeadline_.stop();
-        if (onClosed)
-            onClosed();
+        drain_.cancel();
+        reportClosed();
     }
     return true;
 }
@@ -217,47 +210,42 @@ void VirtualSerialPort::close()
     if (!open_)
         return;
     open_ = false;
-    draining_ = true;
     quietChecks_ = 0;
-    drainDeadline_.start();
-    drainCheck_.start();
-    checkDrained();
+    drain_.begin([this] { return drained(); }, [this](bool) { finishClose(); });
 }
 
 // The close waits until the consumer has read everything, so that the last
 // sentences are not lost when the terminal goes away with the program. The
 // terminal may still be handing the last bytes to the consumer's side when
 // its count first reads zero, so that must hold for two looks in a row.
-void VirtualSerialPort::checkDrained()
+bool VirtualSerialPort::drained()
 {
-    if (!draining_)
-        return;
-    if (!flush() || !consumerAttachedNow()) {
-        finishClose();
-        return;
-    }
+    if (!flush() || !consumerAttachedNow())
+        return true;
     if (!queue_.empty() || unreadByConsumer() > 0) {
         quietChecks_ = 0;
-        return;
+        return false;
     }
-    if (++quietChecks_ >= 2)
-        finishClose();
+    return ++quietChecks_ >= 2;
 }
 
 void VirtualSerialPort::finishClose()
 {
-    if (!draining_)
-        return;
-    draining_ = false;
-    drainCheck_.stop();
-    drainDeadline_.stop();
     // A reader stalled this long will not miss what it has not even begun;
     // the rest of a sentence it has begun still goes out.
     queue_.dropUnbegun();
     if (queue_.empty())
         writable_->setEnabled(false);
-    if (onClosed)
-        onClosed();
+    reportClosed();
+}
+
+void VirtualSerialPort::reportClosed()
+{
+    loop_.post([this] {
+        auto handler = onClosed;
+        if (handler)
+            handler();
+    });
 }
 
 // Writes what the terminal takes now. False when the terminal has failed.
@@ -324,14 +312,15 @@ void VirtualSerialPort::fail(const std::string& reason)
     writable_->setEnabled(false);
     readable_->setEnabled(false);
     consumerWatch_.stop();
-    if (draining_) {
-        QTimer::singleShot(0, writable_.get(), [this] { finishClose(); });
+    if (drain_.active()) {
+        // Nothing more will drain: the close is over.
+        loop_.post([this] { drain_.giveUp(); });
         return;
     }
     if (!wasOpen)
         return;
     // Reported from the event loop, so the owner may destroy us in its handler.
-    QTimer::singleShot(0, writable_.get(), [this, reason] {
+    loop_.post([this, reason] {
         auto handler = onFailure;
         if (handler)
             handler(reason);

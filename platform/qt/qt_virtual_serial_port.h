@@ -7,8 +7,11 @@
 
 #include <QTimer>
 
+#include "platform/draining_close.h"
 #include "platform/line_rate.h"
-#include "platform/serial_port.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_timer.h"
+#include "platform/serial_line.h"
 #include "platform/write_queue.h"
 
 class QSocketNotifier;
@@ -38,7 +41,7 @@ namespace korvane::platform {
 // has read everything (or has gone, or closeDeadline has passed), then raises
 // onClosed; writes are refused from close() on. open() during that wait ends
 // it (onClosed is raised) and carries on with nothing lost.
-class VirtualSerialPort : public SerialPort {
+class VirtualSerialPort : public SerialLine {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
 
@@ -61,15 +64,15 @@ public:
     const std::string& linkPath() const { return link_; }
 
     // The device name is ignored: there is only this terminal.
-    bool open(const std::string& device) override;
+    bool open(const std::string& device, std::string& reason) override;
     bool isOpen() const override { return open_; }
     bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
+    std::size_t refusedWrites() const override { return queue_.refusedWrites(); }
     void close() override;
-
     // A close has begun and waits for the consumer to read what it holds.
-    bool isDraining() const override { return draining_; }
-    std::size_t refusedWrites() const { return queue_.refusedWrites(); }
+    bool isDraining() const override { return drain_.active(); }
+
     std::size_t refusedBytes() const { return queue_.refusedBytes(); }
 
 private:
@@ -82,8 +85,9 @@ private:
     void noteConsumer();
     void dropWhatNobodyWillRead();
     std::size_t unreadByConsumer() const;
-    void checkDrained();
+    bool drained();
     void finishClose();
+    void reportClosed();
 
     int master_;
     std::string slavePath_;
@@ -94,14 +98,15 @@ private:
     LineRate lineModel_;
     bool open_ = false;
     bool broken_ = false;
-    bool draining_ = false;
     bool consumerAttached_ = false; // as last seen by write()
     int quietChecks_ = 0;
     std::unique_ptr<QSocketNotifier> writable_;
     std::unique_ptr<QSocketNotifier> readable_;
-    QTimer drainCheck_;
-    QTimer drainDeadline_;
+    QtTimer drainLook_;
+    QtTimer drainDeadline_;
+    DrainingClose drain_ { drainLook_, drainDeadline_ };
     QTimer consumerWatch_;
+    QtEventLoop loop_;
 };
 
 } // namespace korvane::platform
