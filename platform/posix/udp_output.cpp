@@ -66,8 +66,7 @@ void UdpOutput::send(std::string_view sentence)
         ++sent_;
         if (dropping_) {
             dropping_ = false;
-            notice(Notice::Kind::Ended,
-                "datagrams go out again (" + std::to_string(droppedSinceNotice_) + " dropped)");
+            notice(Notice::Kind::Ended, "datagrams go out again (" + std::to_string(droppedSinceNotice_) + " dropped)");
             droppedSinceNotice_ = 0;
         }
         return;

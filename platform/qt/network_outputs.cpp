@@ -29,7 +29,8 @@ std::unique_ptr<UdpOutput> make(EventLoop& loop, UdpOutput*)
 
 } // namespace
 
-NetworkOutputs::NetworkOutputs(EventLoop& loop, const std::vector<std::string>& tcp, const std::vector<std::string>& udp)
+NetworkOutputs::NetworkOutputs(
+    EventLoop& loop, const std::vector<std::string>& tcp, const std::vector<std::string>& udp)
     : outputs_(loop)
 {
     for (const auto& address : tcp)
@@ -39,7 +40,8 @@ NetworkOutputs::NetworkOutputs(EventLoop& loop, const std::vector<std::string>& 
 }
 
 template <typename Kind>
-void NetworkOutputs::open(EventLoop& loop, const std::string& kind, const std::string& address, const AddressParse& parsed)
+void NetworkOutputs::open(
+    EventLoop& loop, const std::string& kind, const std::string& address, const AddressParse& parsed)
 {
     if (!parsed) {
         errors_.push_back({ kind, address, parsed.error });

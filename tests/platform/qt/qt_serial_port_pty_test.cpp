@@ -242,8 +242,7 @@ TEST(QtSerialPortTest, OpeningAnythingButASerialDeviceFailsCleanly)
     testing::writeFile(dir.file("capture.nmea"), "$GPGGA\r\n");
     // The reason is the system's own text, bare, for "DEVICE: REASON".
     const std::pair<std::string, std::string> notTerminals[] = {
-        { dir.file("no-such-device"), "No such file or directory" },
-        { dir.path().string(), "Is a directory" },
+        { dir.file("no-such-device"), "No such file or directory" }, { dir.path().string(), "Is a directory" },
         { dir.file("capture.nmea"), "Inappropriate ioctl for device" }, // a regular file
         { "/dev/null", "" }, // a character device that is no terminal: whatever the system says
     };
