@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/write_queue.h"
-
 namespace korvane::platform {
 
 DrainingClose::DrainingClose(Timer& look, Timer& deadline)
@@ -29,7 +27,8 @@ DrainingClose::~DrainingClose()
     deadline_.stop();
 }
 
-void DrainingClose::begin(std::function<bool()> drained, std::function<void(bool)> finish)
+void DrainingClose::begin(
+    std::function<bool()> drained, std::function<void(bool)> finish, std::chrono::milliseconds deadline)
 {
     drained_ = std::move(drained);
     finish_ = std::move(finish);
@@ -37,7 +36,7 @@ void DrainingClose::begin(std::function<bool()> drained, std::function<void(bool
     // The first look comes from the loop as well: a device that holds
     // nothing finishes at once, but not inside the close that began it.
     look_.start(0);
-    deadline_.start(static_cast<int>(closeDeadline.count()));
+    deadline_.start(static_cast<int>(deadline.count()));
 }
 
 void DrainingClose::check()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/timer.h"
+#include "platform/write_queue.h"
 
 namespace korvane::platform {
 
@@ -27,7 +29,8 @@ public:
     // `drained` says whether the device holds nothing more; `finish` gets
     // whether it did drain (false: the deadline came first, and what is
     // still pending must be given up).
-    void begin(std::function<bool()> drained, std::function<void(bool drained)> finish);
+    void begin(std::function<bool()> drained, std::function<void(bool drained)> finish,
+        std::chrono::milliseconds deadline = closeDeadline);
     // The device took something: look now. Only from the event loop.
     void check();
     // Ends the wait now, as if the deadline had come. Only from the event loop.
