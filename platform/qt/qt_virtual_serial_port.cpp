@@ -77,20 +77,20 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
 VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath)
     : master_(master)
     , slavePath_(std::move(slavePath))
-    , writable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Write))
+    , writable_(std::make_unique<QtWriteReadiness>(master))
+    , writer_(std::make_unique<DescriptorWriter>(master, *writable_, kBufferCap))
     , readable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read))
 {
     // The terminal (and its raw settings) lives as long as the master side;
     // not holding the slave open ourselves is what lets us see whether a
     // consumer has it open.
     ::close(slave);
-    writable_->setEnabled(false);
-    QObject::connect(writable_.get(), &QSocketNotifier::activated, writable_.get(), [this] { flush(); });
+    writer_->onFlushed = [this](DescriptorWriter::Flush flushed) { afterFlush(flushed); };
     QObject::connect(readable_.get(), &QSocketNotifier::activated, readable_.get(), [this] { discardInput(); });
     // While nobody has the terminal open, look now and then whether someone
     // has opened it, so that what a consumer sends is read from the start.
     consumerWatch_.setInterval(std::chrono::milliseconds(200));
-    QObject::connect(&consumerWatch_, &QTimer::timeout, writable_.get(), [this] { noteConsumer(); });
+    QObject::connect(&consumerWatch_, &QTimer::timeout, readable_.get(), [this] { noteConsumer(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
@@ -99,6 +99,7 @@ VirtualSerialPort::~VirtualSerialPort()
     onFailure = nullptr;
     drain_.cancel();
     consumerWatch_.stop();
+    writer_.reset();
     writable_.reset();
     readable_.reset();
     removeLink();
@@ -126,7 +127,7 @@ bool VirtualSerialPort::write(std::string_view bytes)
     if (bytes.empty())
         return true;
     if (!open_) {
-        queue_.countRefused(bytes.size());
+        writer_->queue().countRefused(bytes.size());
         return false;
     }
     noteConsumer();
@@ -134,21 +135,18 @@ bool VirtualSerialPort::write(std::string_view bytes)
         // A line with nothing plugged in: the sentence goes out and is lost.
         return true;
     }
-    if (!queue_.offer(bytes))
+    DescriptorWriter::Flush flushed;
+    if (!writer_->offer(bytes, flushed))
         return false;
     // A terminal that fails now has thrown the queue away, this write with it.
-    if (!flush())
-        return false;
-    if (!queue_.empty())
-        writable_->setEnabled(true);
-    return true;
+    return afterFlush(flushed);
 }
 
 std::size_t VirtualSerialPort::pendingBytes() const
 {
     if (!consumerAttachedNow())
         return 0;
-    return queue_.size() + unreadByConsumer();
+    return writer_->queue().size() + unreadByConsumer();
 }
 
 bool VirtualSerialPort::consumerAttachedNow() const
@@ -178,8 +176,8 @@ void VirtualSerialPort::noteConsumer()
 // terminal open, so nothing is taken from under a reader.
 void VirtualSerialPort::dropWhatNobodyWillRead()
 {
-    queue_.clear();
-    writable_->setEnabled(false);
+    writer_->queue().clear();
+    writer_->stop();
     const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::tcflush(fd, TCIFLUSH);
@@ -222,7 +220,7 @@ bool VirtualSerialPort::drained()
 {
     if (!flush() || !consumerAttachedNow())
         return true;
-    if (!queue_.empty() || unreadByConsumer() > 0) {
+    if (!writer_->queue().empty() || unreadByConsumer() > 0) {
         quietChecks_ = 0;
         return false;
     }
@@ -233,9 +231,9 @@ void VirtualSerialPort::finishClose()
 {
     // A reader stalled this long will not miss what it has not even begun;
     // the rest of a sentence it has begun still goes out.
-    queue_.dropUnbegun();
-    if (queue_.empty())
-        writable_->setEnabled(false);
+    writer_->queue().dropUnbegun();
+    if (writer_->queue().empty())
+        writer_->stop();
     reportClosed();
 }
 
@@ -251,29 +249,23 @@ void VirtualSerialPort::reportClosed()
 // Writes what the terminal takes now. False when the terminal has failed.
 bool VirtualSerialPort::flush()
 {
-    while (!queue_.empty()) {
-        const std::string_view waiting = queue_.waiting();
-        const ssize_t n = ::write(master_, waiting.data(), waiting.size());
-        if (n > 0) {
-            queue_.took(static_cast<std::size_t>(n));
-            lineModel_.sent(static_cast<std::size_t>(n), LineRate::Clock::now());
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EIO) {
-            // No consumer any more: nothing waits for these bytes.
-            queue_.clear();
-            break;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(errno));
-            return false;
-        }
-        break;
+    return afterFlush(writer_->flush());
+}
+
+bool VirtualSerialPort::afterFlush(DescriptorWriter::Flush flushed)
+{
+    if (flushed.took > 0)
+        lineModel_.sent(flushed.took, LineRate::Clock::now());
+    if (flushed.error == EIO) {
+        // No consumer any more: nothing waits for these bytes.
+        writer_->queue().clear();
+        writer_->stop();
+        return true;
     }
-    if (queue_.empty())
-        writable_->setEnabled(false);
+    if (flushed.error != 0) {
+        fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(flushed.error));
+        return false;
+    }
     return true;
 }
 
@@ -308,8 +300,8 @@ void VirtualSerialPort::fail(const std::string& reason)
     broken_ = true;
     const bool wasOpen = open_;
     open_ = false;
-    queue_.clear();
-    writable_->setEnabled(false);
+    writer_->queue().clear();
+    writer_->stop();
     readable_->setEnabled(false);
     consumerWatch_.stop();
     if (drain_.active()) {

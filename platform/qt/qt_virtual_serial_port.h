@@ -9,8 +9,10 @@
 
 #include "platform/draining_close.h"
 #include "platform/line_rate.h"
+#include "platform/posix/descriptor_writer.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_timer.h"
+#include "platform/qt/qt_write_readiness.h"
 #include "platform/serial_line.h"
 #include "platform/write_queue.h"
 
@@ -30,8 +32,8 @@ namespace korvane::platform {
 //
 // With a consumer attached, writes go to the master side without blocking;
 // what the terminal cannot take yet waits in a bounded WriteQueue flushed
-// from the event loop (a write is refused whole once it holds kBufferCap
-// bytes). pendingBytes() is exactly what that consumer has not read yet: our
+// by the shared DescriptorWriter (a write is refused whole once it holds
+// kBufferCap bytes). pendingBytes() is exactly what that consumer has not read yet: our
 // queue plus the terminal's unread input. A consumer that stops reading is an
 // overloaded line, never a failure. Whatever a consumer writes to us is
 // discarded. Flushing and discarding run from the Qt event loop, so a
@@ -68,16 +70,17 @@ public:
     bool isOpen() const override { return open_; }
     bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
-    std::size_t refusedWrites() const override { return queue_.refusedWrites(); }
+    std::size_t refusedWrites() const override { return writer_->queue().refusedWrites(); }
     void close() override;
     // A close has begun and waits for the consumer to read what it holds.
     bool isDraining() const override { return drain_.active(); }
 
-    std::size_t refusedBytes() const { return queue_.refusedBytes(); }
+    std::size_t refusedBytes() const { return writer_->queue().refusedBytes(); }
 
 private:
     VirtualSerialPort(int master, int slave, std::string slavePath);
     bool flush();
+    bool afterFlush(DescriptorWriter::Flush flushed);
     void discardInput();
     void fail(const std::string& reason);
     void removeLink();
@@ -92,7 +95,6 @@ private:
     int master_;
     std::string slavePath_;
     std::string link_;
-    WriteQueue queue_ { kBufferCap };
     // What the terminal took, leaving at a serial line's pace: the count of
     // unread bytes where the consumer's side cannot be looked at.
     LineRate lineModel_;
@@ -100,7 +102,8 @@ private:
     bool broken_ = false;
     bool consumerAttached_ = false; // as last seen by write()
     int quietChecks_ = 0;
-    std::unique_ptr<QSocketNotifier> writable_;
+    std::unique_ptr<QtWriteReadiness> writable_;
+    std::unique_ptr<DescriptorWriter> writer_;
     std::unique_ptr<QSocketNotifier> readable_;
     QtTimer drainLook_;
     QtTimer drainDeadline_;
