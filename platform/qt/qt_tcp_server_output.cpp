@@ -17,7 +17,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor_writer.h"
 #include "platform/posix/network_address.h"
+#include "platform/qt/qt_write_readiness.h"
 
 namespace korvane::platform {
 
@@ -29,10 +31,12 @@ struct TcpServerOutput::Client {
     int fd = -1;
     std::string name;
     Phase phase = Phase::sending;
-    // Whole writes, the front one possibly sent in part up to `offset`.
-    std::deque<std::string> queue;
-    std::size_t offset = 0;
-    std::size_t queued = 0;
+    // Whole writes waiting for the socket, the front one possibly sent in
+    // part; the writer sends what the socket takes when it has room.
+    std::unique_ptr<QtWriteReadiness> writable;
+    std::unique_ptr<DescriptorWriter> writer;
+    WriteQueue& queue() { return writer->queue(); }
+    std::size_t queued() { return writer->queue().size(); }
     // Bytes the socket took, and of those the last count seen acknowledged
     // by the client's side: when that stops moving, the client stopped.
     std::uint64_t handed = 0;
@@ -44,7 +48,6 @@ struct TcpServerOutput::Client {
     Clock::time_point closeBy;
     bool behind = false;
     std::unique_ptr<QSocketNotifier> readable;
-    std::unique_ptr<QSocketNotifier> writable;
 };
 
 namespace {
@@ -73,25 +76,6 @@ std::size_t unacknowledged(int fd)
     if (::ioctl(fd, SIOCOUTQ, &n) != 0 || n < 0)
         return 0;
     return static_cast<std::size_t>(n);
-}
-
-// Sends without waiting: the count taken (0 when the socket is full), or -1
-// with errno set when the connection has failed.
-ssize_t sendNow(int fd, iovec* parts, std::size_t count)
-{
-    msghdr message {};
-    message.msg_iov = parts;
-    message.msg_iovlen = count;
-    for (;;) {
-        const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n >= 0)
-            return n;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
-        return -1;
-    }
 }
 
 enum class Input { open, ended };
@@ -168,6 +152,7 @@ TcpServerOutput::~TcpServerOutput()
     // No notices and no callbacks from here: the owner is going away.
     for (auto& client : clients_) {
         client->readable.reset();
+        client->writer.reset();
         client->writable.reset();
         if (client->fd >= 0)
             ::close(client->fd);
@@ -278,8 +263,10 @@ void TcpServerOutput::addClient(int fd)
     client.fd = fd;
     client.name = peerName(fd);
     client.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    client.writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    client.writable->setEnabled(false);
+    client.writable = std::make_unique<QtWriteReadiness>(fd);
+    // Bounded by the backlog: a client that lets more wait is disconnected.
+    client.writer
+        = std::make_unique<DescriptorWriter>(fd, *client.writable, limits_.backlog + 1, DescriptorWriter::Kind::Socket);
     QObject::connect(client.readable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] {
         std::string why;
         if (drainInput(client.fd, why) == Input::ended) {
@@ -288,8 +275,7 @@ void TcpServerOutput::addClient(int fd)
             finish(client);
         }
     });
-    QObject::connect(
-        client.writable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] { flush(client); });
+    client.writer->onFlushed = [this, &client](DescriptorWriter::Flush flushed) { afterFlush(client, flushed); };
     clients_.push_back(std::move(owned));
     ++accepted_;
     // Only clients need watching; with none, the output never wakes by itself.
@@ -321,12 +307,15 @@ void TcpServerOutput::send(std::string_view bytes)
 
 void TcpServerOutput::queue(Client& client, std::string_view bytes)
 {
-    client.queue.emplace_back(bytes);
-    client.queued += bytes.size();
+    DescriptorWriter::Flush unused;
+    if (!client.writer->offer(bytes, unused, false)) {
+        disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
+        return;
+    }
     // Asking the socket what it still holds costs a system call, so only
     // when what may wait for the client (counting all that was handed over
     // since the last answer as unacknowledged) could pass a limit.
-    const std::size_t atMost = client.queued + (client.handed - client.acknowledgedSeen);
+    const std::size_t atMost = client.queued() + (client.handed - client.acknowledgedSeen);
     if (atMost < std::min(limits_.behind, limits_.backlog))
         return;
     const std::size_t w = waiting(client);
@@ -343,52 +332,30 @@ void TcpServerOutput::flushAll()
 {
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& client = *clients_[i];
-        if (client.phase != Client::Phase::done && !client.queue.empty())
+        if (client.phase != Client::Phase::done && !client.queue().empty())
             flush(client);
     }
 }
 
+// Everything waiting goes in one call: a cycle's sentences written in one
+// turn of the event loop cost one system call, not five.
 void TcpServerOutput::flush(Client& client)
 {
-    while (!client.queue.empty()) {
-        // Everything waiting goes in one call: a cycle's sentences written
-        // in one turn of the event loop cost one system call, not five.
-        std::array<iovec, 64> parts {};
-        std::size_t count = 0;
-        std::size_t offered = 0;
-        for (auto it = client.queue.begin(); it != client.queue.end() && count < parts.size(); ++it, ++count) {
-            const std::size_t skip = count == 0 ? client.offset : 0;
-            parts[count] = { const_cast<char*>(it->data()) + skip, it->size() - skip };
-            offered += it->size() - skip;
-        }
-        const ssize_t n = sendNow(client.fd, parts.data(), count);
-        if (n < 0) {
-            if (client.phase == Client::Phase::sending)
-                notice(Notice::Kind::Event, "client " + client.name + " left (" + systemError(errno) + ")");
-            finish(client);
-            return;
-        }
-        auto taken = static_cast<std::size_t>(n);
-        client.handed += taken;
-        client.queued -= taken;
-        while (taken > 0) {
-            const std::size_t rest = client.queue.front().size() - client.offset;
-            if (taken < rest) {
-                client.offset += taken;
-                break;
-            }
-            taken -= rest;
-            client.queue.pop_front();
-            client.offset = 0;
-        }
-        if (static_cast<std::size_t>(n) < offered) {
-            // The socket is full: go on when it can take more.
-            client.writable->setEnabled(true);
-            return;
-        }
+    afterFlush(client, client.writer->flush());
+}
+
+void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed)
+{
+    if (client.phase == Client::Phase::done)
+        return;
+    client.handed += flushed.took;
+    if (flushed.error != 0) {
+        if (client.phase == Client::Phase::sending)
+            notice(Notice::Kind::Event, "client " + client.name + " left (" + systemError(flushed.error) + ")");
+        finish(client);
+        return;
     }
-    client.writable->setEnabled(false);
-    if (client.phase == Client::Phase::closing)
+    if (client.phase == Client::Phase::closing && client.queue().empty())
         finish(client);
 }
 
@@ -396,7 +363,7 @@ std::size_t TcpServerOutput::waiting(Client& client) const
 {
     const std::size_t unacked = unacknowledged(client.fd);
     client.acknowledgedSeen = client.handed - unacked;
-    return client.queued + unacked;
+    return client.queued() + unacked;
 }
 
 // Whether the client's side has taken anything since we last looked, and
@@ -405,7 +372,7 @@ void TcpServerOutput::watch(Client& client)
 {
     const auto now = Clock::now();
     const std::size_t w = waiting(client);
-    const std::uint64_t acknowledged = client.handed - (w - client.queued);
+    const std::uint64_t acknowledged = client.handed - (w - client.queued());
     if (acknowledged != client.acknowledged || w == 0) {
         client.acknowledged = acknowledged;
         client.lastProgress = now;
@@ -425,16 +392,10 @@ void TcpServerOutput::disconnect(Client& client, const std::string& why)
     notice(Notice::Kind::Event, "client " + client.name + " disconnected: " + why);
     // The rest of a sentence it has in part still goes, so that what it
     // received ends with a whole sentence; nothing after that.
-    if (client.offset > 0) {
-        client.queue.resize(1);
-        client.queued = client.queue.front().size() - client.offset;
-    } else {
-        client.queue.clear();
-        client.queued = 0;
-    }
+    client.queue().dropUnbegun();
     client.phase = Client::Phase::closing;
     client.closeBy = Clock::now() + limits_.closeDeadline;
-    if (client.queue.empty())
+    if (client.queue().empty())
         finish(client);
 }
 
@@ -444,7 +405,7 @@ void TcpServerOutput::finish(Client& client)
         return;
     client.phase = Client::Phase::done;
     client.readable->setEnabled(false);
-    client.writable->setEnabled(false);
+    client.writer->stop();
     // Input left unread would turn the close into a reset, and a reset
     // throws away what the client has not read yet.
     std::string ignored;
@@ -452,8 +413,7 @@ void TcpServerOutput::finish(Client& client)
     ::shutdown(client.fd, SHUT_WR);
     ::close(client.fd);
     client.fd = -1;
-    client.queue.clear();
-    client.queued = 0;
+    client.queue().clear();
     // The notifiers are deleted outside their own signals.
     sweep_->start();
 }
@@ -506,7 +466,7 @@ void TcpServerOutput::close()
             continue;
         client.phase = Client::Phase::closing;
         client.closeBy = closeBy;
-        if (client.queue.empty())
+        if (client.queue().empty())
             finish(client);
     }
     finishClosingIfDone();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/output.h"
+#include "platform/posix/descriptor_writer.h"
 #include "platform/qt/qt_event_loop.h"
 
 class QObject;
@@ -86,6 +87,7 @@ private:
     void addClient(int fd);
     void queue(Client& client, std::string_view bytes);
     void flush(Client& client);
+    void afterFlush(Client& client, DescriptorWriter::Flush flushed);
     void flushAll();
     void discardInput(Client& client);
     std::size_t waiting(Client& client) const;
