@@ -173,7 +173,14 @@ bool TcpServerOutput::open(const std::string& text)
         // The clients of the last run give up what they still wait for.
         for (auto& client : clients_)
             finish(*client);
-        finishClosingIfDone();
+        drain_.cancel();
+        closing_ = false;
+        housekeeping_->stop();
+        loop_.post([this] {
+            auto handler = onClosed;
+            if (handler)
+                handler();
+        });
     }
     const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
     if (!parsed) {
@@ -423,7 +430,7 @@ void TcpServerOutput::sweep()
     std::erase_if(clients_, [](const auto& client) { return client->phase == Client::Phase::done; });
     if (clients_.empty())
         housekeeping_->stop();
-    finishClosingIfDone();
+    drain_.check();
 }
 
 void TcpServerOutput::housekeeping()
@@ -469,23 +476,26 @@ void TcpServerOutput::close()
         if (client.queue().empty())
             finish(client);
     }
-    finishClosingIfDone();
+    drain_.begin([this] { return !anyClientLeft(); }, [this](bool) { endClose(); }, limits_.closeDeadline);
 }
 
-void TcpServerOutput::finishClosingIfDone()
+bool TcpServerOutput::anyClientLeft() const
 {
-    const bool live = std::any_of(
+    return std::any_of(
         clients_.begin(), clients_.end(), [](const auto& client) { return client->phase != Client::Phase::done; });
-    if (!closing_ || live)
-        return;
+}
+
+// From the event loop (the draining close finishes from there): what a
+// client has not taken by the deadline is given up.
+void TcpServerOutput::endClose()
+{
+    for (auto& client : clients_)
+        finish(*client);
     closing_ = false;
     housekeeping_->stop();
-    // From the loop: close() itself may have found nothing left to wait for.
-    loop_.post([this] {
-        auto handler = onClosed;
-        if (handler)
-            handler();
-    });
+    auto handler = onClosed;
+    if (handler)
+        handler();
 }
 
 void TcpServerOutput::fail(const std::string& reason)
@@ -495,6 +505,7 @@ void TcpServerOutput::fail(const std::string& reason)
     for (auto& client : clients_)
         finish(*client);
     closing_ = false;
+    drain_.cancel();
     // Reported from the event loop, so the owner may destroy us in its handler.
     loop_.post([this, reason] {
         auto handler = onFailure;

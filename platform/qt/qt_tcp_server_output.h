@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/draining_close.h"
 #include "platform/output.h"
 #include "platform/posix/descriptor_writer.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_timer.h"
 
 class QObject;
 class QSocketNotifier;
@@ -97,7 +99,8 @@ private:
     void sweep();
     void housekeeping();
     void stopListening();
-    void finishClosingIfDone();
+    bool anyClientLeft() const;
+    void endClose();
     void fail(const std::string& reason);
     void notice(Notice::Kind kind, const std::string& text, const std::string& state = {});
 
@@ -114,6 +117,9 @@ private:
     QTimer* resumeAccepting_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
     bool closing_ = false;
+    QtTimer drainLook_;
+    QtTimer drainDeadline_;
+    DrainingClose drain_ { drainLook_, drainDeadline_ };
     QtEventLoop loop_;
     std::size_t accepted_ = 0;
     std::size_t refused_ = 0;
