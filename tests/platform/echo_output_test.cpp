@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/fake/fake_event_loop.h"
@@ -134,6 +138,69 @@ TEST(EchoOutput, AReaderThatHasGoneIsAFailureSaidOnceFromTheLoop)
     rig.echo.close();
     rig.look.fire();
     EXPECT_EQ(rig.closed, 1) << "nothing left to wait for";
+}
+
+} // namespace
+} // namespace korvane::platform
+
+namespace korvane::platform {
+namespace {
+
+// Standard output pointed at `fd` for as long as this lives.
+class StandardOutputOn {
+public:
+    explicit StandardOutputOn(int fd)
+        : saved_(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+    }
+    ~StandardOutputOn()
+    {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+TEST(EchoOutput, StandardOutputIsOpenedAnewWithoutBlockingOnlyWhereThatIsPossible)
+{
+    // A pipe: a descriptor of its own that does not block, the shell's own
+    // left as it was.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    int opened = -1;
+    int ownFlags = -1;
+    {
+        StandardOutputOn redirected(fds[1]);
+        opened = openStandardOutputWithoutBlocking();
+        ownFlags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    }
+    ASSERT_GE(opened, 0);
+    EXPECT_NE(::fcntl(opened, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(ownFlags & O_NONBLOCK, 0);
+    ASSERT_EQ(::write(opened, "x\n", 2), 2);
+    char got[2] = {};
+    ASSERT_EQ(::read(fds[0], got, 2), 2);
+    EXPECT_EQ(std::string(got, 2), "x\n");
+    ::close(opened);
+    ::close(fds[0]);
+    ::close(fds[1]);
+
+    // A regular file: written as it is, so nothing is opened.
+    char path[] = "/tmp/korvane-echo-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    {
+        StandardOutputOn redirected(file);
+        opened = openStandardOutputWithoutBlocking();
+    }
+    EXPECT_EQ(opened, -1);
+    ::close(file);
+    ::unlink(path);
 }
 
 } // namespace
