@@ -25,8 +25,9 @@ struct Transmission::Impl : SentenceLine {
 
     // Every event goes through here, so that no exception leaves it. The
     // line and the timer report from the event loop, never from inside a
-    // call of ours, so no event ever arrives while another is handled; only
-    // the owner's own handlers (onSent) may call back into us.
+    // call of ours, so none of their events arrives while another is
+    // handled. Only the owner's onSent, and a message box answered at once
+    // (the console's), may call back into us from inside a call of ours.
     void handle(const std::function<void()>& body);
     void unexpected(const std::string& what) noexcept;
 
@@ -190,7 +191,8 @@ void Transmission::Impl::send()
     std::string device;
     if (portNumber)
         device = deviceOverride ? *deviceOverride : parts.deviceForPort ? parts.deviceForPort(*portNumber) : "";
-    // Why the line did not open, in the system's words, for the message.
+    // Why the line did not open, in the system's words ("No such file or
+    // directory"); the window's message is its fixed German text.
     std::string reason;
     if (device.empty() || !parts.port.open(device, reason)) {
         endWithError(TransmissionEnd::PortError, messages::portErrorTitle, messages::portErrorText);
