@@ -8,13 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/posix/descriptor_writer.h"
