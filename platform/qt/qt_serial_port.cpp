@@ -3,11 +3,32 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace korvane::platform {
+
+namespace {
+
+// Why `device` cannot be opened, in the system's own words: the serial
+// layer words some failures itself. The device is tried once more without
+// it (only a device that just failed to open, so no working line is
+// touched): what the system says then is the reason. Where the system would
+// open it, the serial layer refused a device another program holds (its
+// lock file, which it reports as a permission error): that device is busy.
+std::string systemReason(const std::string& device, QSerialPort::SerialPortError error, const std::string& text)
+{
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return error == QSerialPort::PermissionError ? std::strerror(EBUSY) : text;
+}
+
+} // namespace
 
 QtSerialPort::QtSerialPort()
     : port_(std::make_unique<QSerialPort>())
@@ -69,7 +90,7 @@ bool QtSerialPort::open(const std::string& device, std::string& reason)
     // Read-write, so that a vanished device shows up even while we are idle
     // (the read side reports it); whatever the consumer sends is discarded.
     if (!port_->open(QIODevice::ReadWrite)) {
-        reason = port_->errorString().toStdString();
+        reason = systemReason(device, port_->error(), port_->errorString().toStdString());
         port_->clearError();
         return false;
     }

@@ -268,6 +268,18 @@ TEST(QtSerialPortTest, OpeningAnythingButASerialDeviceFailsCleanly)
     EXPECT_EQ(testing::readFile(dir.file("capture.nmea")), "$GPGGA\r\n");
 }
 
+TEST(QtSerialPortTest, ADeviceAnotherPortHoldsIsBusyInTheSystemsWords)
+{
+    PtyPair pty;
+    QtSerialPort first;
+    ASSERT_TRUE(openLine(first, pty.slavePath()));
+    QtSerialPort second;
+    std::string reason;
+    EXPECT_FALSE(second.open(pty.slavePath(), reason));
+    EXPECT_EQ(reason, "Device or resource busy");
+    EXPECT_TRUE(first.isOpen());
+}
+
 // A reader that stops reading (a consumer in a debugger, a null-modem pair
 // nobody reads) is an overloaded line: the port stays open, what waits stays
 // bounded, refusals are whole writes, and when the reader reads again it gets
