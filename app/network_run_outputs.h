@@ -13,7 +13,7 @@ public:
     {
     }
 
-    std::vector<platform::SerialPort*> ports() const override { return outputs_.ports(); }
+    std::vector<platform::Output*> outputs() const override { return outputs_.outputs(); }
     void close(std::function<void()> closed) override { outputs_.close(std::move(closed)); }
 
 private:

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/serial_port.h"
+#include "platform/output.h"
 
 namespace korvane::app {
 
@@ -13,7 +13,7 @@ namespace korvane::app {
 class RunOutputs {
 public:
     virtual ~RunOutputs() = default;
-    virtual std::vector<platform::SerialPort*> ports() const = 0;
+    virtual std::vector<platform::Output*> outputs() const = 0;
     // Gives every client what waits for it (bounded), closes every output,
     // and calls `closed` once all have closed (possibly before it returns).
     virtual void close(std::function<void()> closed) = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/serial_port.h"
+#include "platform/serial_line.h"
 
 namespace korvane::app {
 
@@ -14,7 +14,7 @@ namespace korvane::app {
 // serial device, or none when the run feeds the network alone. `overrideDevice` is set when every port number must
 // lead to one device (--device).
 struct SerialLine {
-    std::unique_ptr<platform::SerialPort> port;
+    std::unique_ptr<platform::SerialLine> port;
     std::optional<std::string> overrideDevice;
     // Removes the virtual port's link if it still names our terminal; safe
     // from any thread, for when shutdown cannot finish.

@@ -25,11 +25,12 @@ struct Transmission::Impl : SentenceLine {
     Impl(Transmission& owner, WindowState& state, TransmissionParts parts);
     ~Impl() override;
 
-    // Every event goes through here: no exception leaves it, and a port
-    // failure reported while it runs is dealt with once it has unwound, so
-    // nothing is torn down under a handler that is still using it.
+    // Every event goes through here, so that no exception leaves it. The
+    // line and the timer report from the event loop, never from inside a
+    // call of ours, so none of their events arrives while another is
+    // handled. Only the owner's onSent, and a message box answered at once
+    // (the console's), may call back into us from inside a call of ours.
     void handle(const std::function<void()>& body);
-    void endOnPendingFailure();
     void unexpected(const std::string& what) noexcept;
 
     void send();
@@ -37,22 +38,21 @@ struct Transmission::Impl : SentenceLine {
     void tick();
     void quit(std::function<void()> closed);
     void chooseFile(const std::optional<std::string>& path);
-    void portFailed(const std::string& reason);
-    void portClosed();
+    void lineFailed(const std::string& reason);
+    void lineClosed();
 
     // SentenceLine, for the running source.
-    bool open() const override { return alive(session); }
+    bool open() const override { return underWay(); }
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
     bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
     void passOn(const std::string& sentence) override;
 
-    // Whether transmission `s` is still going and nothing has failed under it.
-    bool alive(unsigned s) const
-    {
-        return (phase == Phase::Running || phase == Phase::Stopping) && session == s && !pendingFailure;
-    }
+    bool underWay() const { return phase == Phase::Running || phase == Phase::Stopping; }
+    // Whether transmission `s` is still the one under way: the owner's
+    // onSent may quit it (and even send again) in the middle of a tick.
+    bool stillUnderWay(unsigned s) const { return underWay() && session == s; }
     void enter(Phase next);
     bool startSource(const std::string& path);
     void afterStep(SourceStep step);
@@ -68,6 +68,10 @@ struct Transmission::Impl : SentenceLine {
     TransmissionParts parts;
 
     Phase phase = Phase::Idle;
+    // Counts transmissions. A message box or file dialog answers long after
+    // it was opened, perhaps after Quit or a later Send, and onSent may quit
+    // in the middle of a tick: comparing the session tells such a late
+    // answer from one about the transmission running now.
     unsigned session = 0;
     int intervalMs = 500;
     std::unique_ptr<SentenceSource> source;
@@ -77,13 +81,16 @@ struct Transmission::Impl : SentenceLine {
     long done = 0;
     std::optional<std::string> deviceOverride;
     std::string device; // the one this transmission opened, for its problems
-    int depth = 0;
-    std::optional<std::string> pendingFailure;
     TransmissionEnd lastEnd = TransmissionEnd::None;
-    // A close handed to the port that it has not reported finished yet.
-    bool portClosing = false;
+    // A close handed to the line whose onClosed has not come yet. The phase
+    // cannot say it: Quit turns Idle at once, and an error's message may be
+    // read before or after the line has closed.
+    bool lineClosing = false;
+    // The error message of this transmission has been read (Acknowledging).
     bool acknowledged = false;
+    // Send was pressed while the line still closed (Closing).
     bool sendWhenClosed = false;
+    // Quit's callbacks, waiting for the line to close.
     std::vector<std::function<void()>> whenClosed;
     // Callbacks that may outlive this object (a message box or file dialog
     // still open) check it before touching anything.
@@ -111,8 +118,8 @@ Transmission::Impl::Impl(Transmission& o, WindowState& s, TransmissionParts p)
     , parts(std::move(p))
 {
     parts.timer.onTick = [this] { handle([this] { tick(); }); };
-    parts.port.onFailure = [this](const std::string& reason) { portFailed(reason); };
-    parts.port.onClosed = [this] { handle([this] { portClosed(); }); };
+    parts.port.onFailure = [this](const std::string& reason) { handle([this, reason] { lineFailed(reason); }); };
+    parts.port.onClosed = [this] { handle([this] { lineClosed(); }); };
 }
 
 Transmission::Impl::~Impl()
@@ -130,7 +137,6 @@ Transmission::Impl::~Impl()
 
 void Transmission::Impl::handle(const std::function<void()>& body)
 {
-    ++depth;
     try {
         body();
     } catch (const std::exception& e) {
@@ -138,25 +144,12 @@ void Transmission::Impl::handle(const std::function<void()>& body)
     } catch (...) {
         unexpected("unbekannte Ausnahme");
     }
-    --depth;
-    if (depth == 0 && pendingFailure)
-        handle([this] { endOnPendingFailure(); });
-}
-
-void Transmission::Impl::endOnPendingFailure()
-{
-    if (!pendingFailure)
-        return;
-    const std::string reason = std::move(*pendingFailure);
-    pendingFailure.reset();
-    if (phase == Phase::Running || phase == Phase::Stopping)
-        endWithError(TransmissionEnd::DeviceFailure, { platform::Problem::Kind::DeviceFailed, device, reason });
 }
 
 void Transmission::Impl::unexpected(const std::string& what) noexcept
 {
     try {
-        if (phase == Phase::Running || phase == Phase::Stopping) {
+        if (underWay()) {
             endWithError(TransmissionEnd::UnexpectedError, { platform::Problem::Kind::Unexpected, {}, what, true });
             return;
         }
@@ -187,8 +180,7 @@ void Transmission::Impl::send()
     }
     if (phase != Phase::Idle)
         return; // Send is hidden while a transmission runs
-    const unsigned s = ++session;
-    pendingFailure.reset();
+    ++session;
     done = 0;
     acknowledged = false;
     // The mode is fixed here: a file chosen during a simulation plays from
@@ -203,17 +195,18 @@ void Transmission::Impl::send()
     device.clear();
     if (portNumber)
         device = deviceOverride ? *deviceOverride : parts.deviceForPort ? parts.deviceForPort(*portNumber) : "";
-    if (device.empty() || !parts.port.open(device)) {
-        // Until the port says why itself, errno still holds the reason of
-        // the open() that failed.
-        const std::string reason = device.empty() ? "names no device" : errno != 0 ? std::strerror(errno) : "";
+    // Why the line did not open, in the system's words ("No such file or
+    // directory"); the window shows its own German text for it.
+    std::string reason;
+    if (device.empty() || !parts.port.open(device, reason)) {
+        if (device.empty())
+            reason = "names no device";
         endWithError(TransmissionEnd::PortError,
             { platform::Problem::Kind::PortNotOpened, device.empty() ? "port " + state.text4.get() : device, reason });
         return;
     }
-    portClosing = false;
-    if (!alive(s))
-        return;
+    // An open() that ended a close still draining raises that close's
+    // onClosed, from the loop, while this transmission runs.
 
     const PacingInterval interval = pacingIntervalFromEntry(state.text5.get());
     intervalMs = interval.milliseconds;
@@ -223,8 +216,6 @@ void Transmission::Impl::send()
     if (!startSource(playbackPath))
         return;
     const SourceStep first = source->start();
-    if (!alive(s))
-        return;
     if (first == SourceStep::Ended)
         finish(); // an empty file: nothing to send
     else if (first == SourceStep::Failed)
@@ -265,11 +256,11 @@ void Transmission::Impl::stop()
 
 void Transmission::Impl::tick()
 {
-    if (!alive(session))
-        return; // a tick that was already under way when the transmission ended
+    if (!underWay())
+        return; // a tick that was already due when the transmission ended
     const unsigned s = session;
     const SourceStep step = source->tick(*this);
-    if (alive(s))
+    if (stillUnderWay(s))
         afterStep(step);
 }
 
@@ -322,28 +313,28 @@ bool Transmission::Impl::put(const std::string& sentence)
 {
     const unsigned s = session;
     const std::string line = text::framed(sentence);
-    const bool accepted = parts.port.write(line);
-    if (!alive(s))
-        return false; // the write failed; the failure ends the transmission
-    if (!accepted) {
+    if (!parts.port.write(line)) {
         // Refused whole: nothing of it is on the line, so nothing is logged.
-        state.lineOverloaded.set(true);
+        // A line that failed refuses too, but is not behind: it says so
+        // from the loop, and that ends the run.
+        if (parts.port.isOpen())
+            state.lineOverloaded.set(true);
         return false;
     }
     state.lineOverloaded.set(false);
-    for (platform::SerialPort* output : parts.outputs)
-        output->write(line);
+    for (platform::Output* output : parts.outputs)
+        output->send(line);
     state.prependToLog(line);
     if (owner.onSent)
         owner.onSent(sentence);
-    return alive(s);
+    return stillUnderWay(s);
 }
 
 void Transmission::Impl::passOn(const std::string& sentence)
 {
     const std::string line = text::framed(sentence);
-    for (platform::SerialPort* output : parts.outputs)
-        output->write(line);
+    for (platform::Output* output : parts.outputs)
+        output->send(line);
 }
 
 void Transmission::Impl::quit(std::function<void()> closed)
@@ -351,15 +342,14 @@ void Transmission::Impl::quit(std::function<void()> closed)
     if (closed)
         whenClosed.push_back(std::move(closed));
     ++session; // whatever is still under way or on screen is void now
-    pendingFailure.reset();
     sendWhenClosed = false;
     enter(Phase::Idle);
     try {
         release();
     } catch (...) {
     }
-    if (!portClosing)
-        portClosed();
+    if (!lineClosing)
+        lineClosed();
 }
 
 void Transmission::Impl::chooseFile(const std::optional<std::string>& path)
@@ -369,18 +359,16 @@ void Transmission::Impl::chooseFile(const std::optional<std::string>& path)
     chooseNmeaFile(state, *path);
 }
 
-void Transmission::Impl::portFailed(const std::string& reason)
+void Transmission::Impl::lineFailed(const std::string& reason)
 {
-    if (!alive(session))
+    if (!underWay())
         return; // closing or already ended: nothing left to end
-    pendingFailure = reason;
-    if (depth == 0)
-        handle([this] { endOnPendingFailure(); });
+    endWithError(TransmissionEnd::DeviceFailure, { platform::Problem::Kind::DeviceFailed, device, reason });
 }
 
-void Transmission::Impl::portClosed()
+void Transmission::Impl::lineClosed()
 {
-    portClosing = false;
+    lineClosing = false;
     auto callbacks = std::move(whenClosed);
     whenClosed.clear();
     for (auto& closed : callbacks)
@@ -426,7 +414,7 @@ void Transmission::Impl::acknowledge(unsigned s)
 void Transmission::Impl::becomeIdleOnceClosed()
 {
     const bool ended = phase == Phase::Closing || (phase == Phase::Acknowledging && acknowledged);
-    if (!ended || portClosing)
+    if (!ended || lineClosing)
         return;
     enter(Phase::Idle);
     if (owner.onFinished)
@@ -441,10 +429,10 @@ void Transmission::Impl::release()
 {
     parts.timer.stop();
     source.reset();
-    // The port writes out what is still pending (bounded) and then reports
+    // The line writes out what is still pending (bounded) and then reports
     // that it has closed; nothing here waits for it.
     if (parts.port.isOpen()) {
-        portClosing = true;
+        lineClosing = true;
         parts.port.close();
     }
 }

@@ -12,7 +12,8 @@
 #include "nmea/simulated_receiver.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "platform/serial_port.h"
+#include "platform/output.h"
+#include "platform/serial_line.h"
 #include "platform/text_files.h"
 #include "platform/timer.h"
 #include "state/window_state.h"
@@ -20,9 +21,10 @@
 namespace korvane {
 
 // What a transmission reaches the world through. Every part must outlive the
-// Transmission; it takes over the timer's onTick and the port's onFailure.
+// Transmission; it takes over the timer's onTick and the line's onClosed and
+// onFailure.
 struct TransmissionParts {
-    platform::SerialPort& port;
+    platform::SerialLine& port;
     platform::Timer& timer;
     Clock& clock;
     RandomSource& random;
@@ -38,7 +40,7 @@ struct TransmissionParts {
     // stream paced by the line: a line of it reaches the outputs when the
     // line takes it, so no output ever misses one. The transmission neither
     // opens nor closes them, and leaves their callbacks alone.
-    std::vector<platform::SerialPort*> outputs = {};
+    std::vector<platform::Output*> outputs = {};
     // The simulated receiver the simulation sends from; it keeps its place
     // and model between transmissions. None: the transmission keeps its own.
     nmea::SimulatedReceiver* receiver = nullptr;
@@ -55,20 +57,52 @@ enum class TransmissionEnd {
 };
 
 // The transmission and file playback as a state machine over the window
-// state, advanced by button events, timer ticks and the port's reports.
+// state, advanced by button events, timer ticks and the line's reports.
 // Nothing here blocks, and no exception leaves a handler. It must not be
 // destroyed from inside its own onSent or onFinished.
 //
 // When the line falls behind (see line_guard.h), the window state's
 // lineOverloaded is set until a sentence is written again, and nothing goes
 // out in part. A simulated cycle goes out whole or is held back whole (a
-// write the port refuses holds back the rest of its cycle); held-back
+// write the line refuses holds back the rest of its cycle); held-back
 // sentences are still reported to onReading, so the window follows the
 // track. A played line is never dropped:
 // it waits until the line takes it, and the pacing slips. A reader that stops
-// reading is such a line, never an end: only a port's onFailure ends a
-// transmission with an error. Only what the port accepted is logged, passed
+// reading is such a line, never an end: only the line's onFailure ends a
+// transmission with an error. Only what the line accepted is logged, passed
 // to onSent and counted.
+//
+// Its whole behaviour, event by phase (the phases are TransmissionPhase;
+// "release" stops the timer, drops the source and begins the line's
+// draining close; "end" is release, then Closing; "fail" is release, then
+// Acknowledging with a message on screen; "-" ignores the event):
+//
+//  event \ phase  | Idle            | Running         | Stopping   | Closing        | Acknowledging
+//  ---------------+-----------------+-----------------+------------+----------------+-----------------
+//  Send           | open the line:  | -               | -          | remember: Send | -
+//                 | Running; no     |                 |            | once the line  |
+//                 | line, file:fail;|                 |            | has closed     |
+//                 | empty file: end |                 |            |                |
+//  Stop           | -               | Stopping        | -          | -              | -
+//  tick           | -               | a cycle or line;| one more,  | -              | -
+//                 |                 | its end: end;   | then end   |                |
+//                 |                 | read error: fail|            |                |
+//  Quit           | (*)             | release, Idle   | release,   | Idle (*)       | Idle (*)
+//                 |                 | (*)             | Idle (*)   |                |
+//  line closed    | (*)             | (*)             | (*)        | Idle,          | Idle, onFinished
+//                 |                 |                 |            | onFinished; a  | if acknowledged
+//                 |                 |                 |            | remembered Send|
+//                 |                 |                 |            | starts         |
+//  line failed    | -               | fail            | fail       | -              | -
+//  message        | -               | -               | -          | -              | acknowledged;
+//  acknowledged   |                 |                 |            |                | Idle, onFinished
+//                 |                 |                 |            |                | if line closed
+//  file chosen    | the next Send plays it (in every phase; cancelled: the last choice stands)
+//
+// (*) Quit's `closed` is called once the line has closed: at once when no
+// close is outstanding, otherwise when "line closed" comes (in any phase).
+// Quit voids a message still on screen: its acknowledgement then changes
+// nothing.
 class Transmission {
 public:
     Transmission(WindowState& state, TransmissionParts parts);
@@ -89,8 +123,9 @@ public:
     void quit(std::function<void()> closed = {});
 
     // From Send until the window is idle again: an error message still on
-    // screen, or a port still writing out what it holds before it closes,
-    // counts as running. Send pressed meanwhile starts once the port closed.
+    // screen, or a line still writing out what it holds before it closes,
+    // counts as running (any phase but Idle). Send pressed meanwhile starts
+    // once the line closed.
     bool running() const;
     TransmissionEnd lastEnd() const;
 

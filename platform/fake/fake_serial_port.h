@@ -1,25 +1,55 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/serial_port.h"
+#include "platform/event_loop.h"
+#include "platform/fake/fake_event_loop.h"
+#include "platform/posted_calls.h"
+#include "platform/serial_line.h"
 
 namespace korvane::platform {
 
-// Records what is written. Devices listed in `missingDevices` cannot be
-// opened. `pending` is what the test says the line still holds; `drain()`
-// simulates the line taking it.
-class FakeSerialPort : public SerialPort {
+// A serial line that records what is written. Devices listed in
+// `missingDevices` cannot be opened. `pending` is what the test says the line
+// still holds; `drain()` simulates the line taking it. As a real line does, it
+// raises onClosed and onFailure from the event loop it is given, never from
+// inside close(), open() or write().
+class FakeSerialPort : public SerialLine {
 public:
-    bool open(const std::string& device) override
+    explicit FakeSerialPort(EventLoop& loop)
+        : posted_(loop)
+    {
+    }
+    // With an event loop of its own, turned by deliver().
+    FakeSerialPort()
+        : ownLoop_(std::make_unique<FakeEventLoop>())
+        , posted_(*ownLoop_)
+    {
+    }
+    // Runs what this port posted to its own loop.
+    void deliver()
+    {
+        if (ownLoop_)
+            ownLoop_->runPending();
+    }
+
+    bool open(const std::string& device, std::string& reason) override
     {
         ++openCalls;
-        for (const auto& d : missingDevices)
-            if (d == device)
+        for (const auto& d : missingDevices) {
+            if (d == device) {
+                reason = "No such file or directory";
                 return false;
+            }
+        }
+        if (closing) {
+            // An open while the close drains ends the wait, nothing lost.
+            closing = false;
+            reportClosed();
+        }
         openDevice = device;
         open_ = true;
         return true;
@@ -27,13 +57,16 @@ public:
     bool isOpen() const override { return open_; }
     bool write(std::string_view bytes) override
     {
-        if (!open_ || refuseWrites)
+        if (!open_ || refuseWrites) {
+            ++refused;
             return false;
+        }
         written += bytes;
         pending += bytes.size();
         return true;
     }
     std::size_t pendingBytes() const override { return pending; }
+    std::size_t refusedWrites() const override { return refused; }
     void close() override
     {
         if (!open_)
@@ -42,28 +75,32 @@ public:
         open_ = false;
         // A clean close writes out what was pending.
         pending = 0;
-        if (closeLater)
-            closing = true;
-        else if (onClosed)
-            onClosed();
+        closing = true;
+        if (!closeLater)
+            finishClose();
     }
     bool isDraining() const override { return closing; }
-    // With closeLater, a close finishes only when the test says so, as a
-    // port does that drains before it closes.
+    // The close has drained: onClosed follows from the loop. With
+    // closeLater, a close finishes only when the test says so, as a line
+    // does that takes its time to drain.
     void finishClose()
     {
+        if (!closing)
+            return;
         closing = false;
-        if (onClosed)
-            onClosed();
+        reportClosed();
     }
 
-    // Simulates the device going away under an open port.
+    // The device goes away under an open line (reported from the loop).
     void fail(const std::string& reason)
     {
         open_ = false;
         pending = 0;
-        if (onFailure)
-            onFailure(reason);
+        posted_.post([this, reason] {
+            auto handler = onFailure;
+            if (handler)
+                handler(reason);
+        });
     }
 
     void drain() { pending = 0; }
@@ -72,7 +109,8 @@ public:
     std::string openDevice;
     std::string written;
     std::size_t pending = 0;
-    // The port is full: every write is refused whole.
+    std::size_t refused = 0;
+    // The line is full: every write is refused whole.
     bool refuseWrites = false;
     bool closeLater = false;
     bool closing = false;
@@ -80,7 +118,18 @@ public:
     int closeCalls = 0;
 
 private:
+    void reportClosed()
+    {
+        posted_.post([this] {
+            auto handler = onClosed;
+            if (handler)
+                handler();
+        });
+    }
+
     bool open_ = false;
+    std::unique_ptr<FakeEventLoop> ownLoop_;
+    PostedCalls posted_;
 };
 
 } // namespace korvane::platform

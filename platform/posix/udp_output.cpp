@@ -7,6 +7,11 @@
 
 namespace korvane::platform {
 
+UdpOutput::UdpOutput(EventLoop& loop)
+    : posted_(loop)
+{
+}
+
 UdpOutput::~UdpOutput()
 {
     if (fd_ >= 0)
@@ -15,17 +20,20 @@ UdpOutput::~UdpOutput()
 
 bool UdpOutput::open(const std::string& text)
 {
-    close();
+    if (fd_ >= 0) {
+        lastError_ = name_ + ": already open";
+        return false;
+    }
     const AddressParse parsed = parseDestination(text);
     if (!parsed) {
         lastError_ = "UDP: " + parsed.error;
         return false;
     }
     destination_ = *parsed.address;
-    destinationText_ = destination_.text();
+    const std::string where = "UDP " + destination_.text();
     const int fd = ::socket(destination_.family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        lastError_ = "UDP " + destinationText_ + ": cannot make a socket: " + std::strerror(errno);
+        lastError_ = where + ": cannot make a socket: " + std::strerror(errno);
         return false;
     }
     // Whether an IPv4 address is some subnet's broadcast address depends on
@@ -33,37 +41,35 @@ bool UdpOutput::open(const std::string& text)
     // any other destination.
     const int yes = 1;
     if (destination_.family() == AF_INET && ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
-        lastError_ = "UDP " + destinationText_ + ": cannot allow broadcasts: " + std::strerror(errno);
+        lastError_ = where + ": cannot allow broadcasts: " + std::strerror(errno);
         ::close(fd);
         return false;
     }
     fd_ = fd;
+    name_ = where;
     dropping_ = false;
     droppedSinceNotice_ = 0;
     lastError_.clear();
     return true;
 }
 
-bool UdpOutput::write(std::string_view bytes)
+void UdpOutput::send(std::string_view sentence)
 {
-    if (fd_ < 0)
-        return false;
-    if (bytes.empty())
-        return true;
+    if (fd_ < 0 || sentence.empty())
+        return;
     ssize_t n;
     do {
-        n = ::sendto(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        n = ::sendto(fd_, sentence.data(), sentence.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
             reinterpret_cast<const sockaddr*>(&destination_.storage), destination_.length);
     } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(bytes.size())) {
+    if (n == static_cast<ssize_t>(sentence.size())) {
         ++sent_;
         if (dropping_) {
             dropping_ = false;
-            notice("UDP " + destinationText_ + ": datagrams go out again (" + std::to_string(droppedSinceNotice_)
-                + " dropped)");
+            notice(Notice::Kind::Ended, "datagrams go out again (" + std::to_string(droppedSinceNotice_) + " dropped)");
             droppedSinceNotice_ = 0;
         }
-        return true;
+        return;
     }
     // A datagram goes whole or not at all; whatever the reason, this one is
     // lost and the next may fare better.
@@ -72,9 +78,8 @@ bool UdpOutput::write(std::string_view bytes)
     ++droppedSinceNotice_;
     if (!dropping_) {
         dropping_ = true;
-        notice("UDP " + destinationText_ + ": dropping datagrams (" + reason + ")");
+        notice(Notice::Kind::Began, "dropping datagrams (" + reason + ")");
     }
-    return false;
 }
 
 void UdpOutput::close()
@@ -83,14 +88,19 @@ void UdpOutput::close()
         return;
     ::close(fd_);
     fd_ = -1;
-    if (onClosed)
-        onClosed();
+    posted_.post([this] {
+        auto handler = onClosed;
+        if (handler)
+            handler();
+    });
 }
 
-void UdpOutput::notice(const std::string& text)
+void UdpOutput::notice(Notice::Kind kind, const std::string& text)
 {
-    if (onNotice)
-        onNotice(text);
+    posted_.post([this, notice = Notice { kind, name_, text, "refused" }] {
+        if (onNotice)
+            onNotice(notice);
+    });
 }
 
 } // namespace korvane::platform

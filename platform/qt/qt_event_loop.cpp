@@ -1,13 +1,22 @@
 #include "platform/qt/qt_event_loop.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QMetaObject>
+#include <QObject>
 
 namespace korvane::platform {
 
-void QtEventLoop::post(std::function<void()> task)
+QtEventLoop::QtEventLoop()
+    : anchor_(std::make_unique<QObject>())
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), std::move(task));
+}
+
+// Deleting the anchor removes the calls still queued for it.
+QtEventLoop::~QtEventLoop() = default;
+
+void QtEventLoop::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(anchor_.get(), std::move(work), Qt::QueuedConnection);
 }
 
 void QtEventLoop::exit(int status)

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "platform/event_loop.h"
+
+class QObject;
 
 namespace korvane::platform {
 
-// The application's event loop. A QCoreApplication must exist.
+// Posts work to the Qt event loop of the thread that made this object. What
+// is still due when this object goes is dropped with it. A QCoreApplication
+// must exist.
 class QtEventLoop : public EventLoop {
 public:
-    void post(std::function<void()> task) override;
+    QtEventLoop();
+    ~QtEventLoop() override;
+    QtEventLoop(const QtEventLoop&) = delete;
+    QtEventLoop& operator=(const QtEventLoop&) = delete;
+
+    void post(std::function<void()> work) override;
     void exit(int status) override;
+
+private:
+    std::unique_ptr<QObject> anchor_;
 };
 
 } // namespace korvane::platform

@@ -1,29 +1,45 @@
 #include "platform/qt/qt_serial_port.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace korvane::platform {
+
+namespace {
+
+// Why `device` cannot be opened, in the system's own words: the serial
+// layer words some failures itself. The device is tried once more without
+// it (only a device that just failed to open, so no working line is
+// touched): what the system says then is the reason. Where the system would
+// open it, the serial layer refused a device another program holds (its
+// lock file, which it reports as a permission error): that device is busy.
+std::string systemReason(const std::string& device, QSerialPort::SerialPortError error, const std::string& text)
+{
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return error == QSerialPort::PermissionError ? std::strerror(EBUSY) : text;
+}
+
+} // namespace
 
 QtSerialPort::QtSerialPort()
     : port_(std::make_unique<QSerialPort>())
 {
-    drainCheck_.setInterval(drainCheckEvery);
-    drainDeadline_.setSingleShot(true);
-    drainDeadline_.setInterval(closeDeadline);
-
     QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
         [this](QSerialPort::SerialPortError error) { handleError(error); });
     QObject::connect(port_.get(), &QSerialPort::bytesWritten, port_.get(), [this] {
         pump();
-        if (draining_)
-            checkDrained();
+        drain_.check();
     });
     QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(), [this] { discardInput(); });
-    QObject::connect(&drainCheck_, &QTimer::timeout, port_.get(), [this] { checkDrained(); });
-    QObject::connect(&drainDeadline_, &QTimer::timeout, port_.get(), [this] { finishClose(); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -31,36 +47,39 @@ QtSerialPort::~QtSerialPort()
     // Nothing can wait any more: whatever is still pending is given up.
     onClosed = nullptr;
     onFailure = nullptr;
-    drainCheck_.stop();
-    drainDeadline_.stop();
+    drain_.cancel();
     if (port_->isOpen()) {
         ::tcflush(port_->handle(), TCOFLUSH);
         closeDevice();
     }
 }
 
-bool QtSerialPort::open(const std::string& device)
+bool QtSerialPort::open(const std::string& device, std::string& reason)
 {
-    if (draining_) {
-        if (device == device_ && port_->isOpen()) {
+    if (drain_.active()) {
+        if (device == device_ && port_->isOpen() && !failing_) {
             // Send right after Stop: carry on where the last transmission
             // left off, with its last sentences still on their way.
-            draining_ = false;
-            drainCheck_.stop();
-            drainDeadline_.stop();
-            if (onClosed)
-                onClosed();
+            drain_.cancel();
+            reportClosed();
             return true;
         }
-        finishClose();
+        drain_.giveUp();
     }
     if (port_->isOpen())
         return true;
     // Only a character device can be a serial line; this refuses directories
     // and regular files before the serial layer would make a lock file.
     std::error_code ec;
-    if (!std::filesystem::is_character_file(device, ec))
+    const auto status = std::filesystem::status(device, ec);
+    if (ec) {
+        reason = ec.message();
         return false;
+    }
+    if (status.type() != std::filesystem::file_type::character) {
+        reason = std::strerror(status.type() == std::filesystem::file_type::directory ? EISDIR : ENOTTY);
+        return false;
+    }
 
     port_->setPortName(QFile::decodeName(QByteArray::fromStdString(device)));
     port_->setBaudRate(QSerialPort::Baud4800);
@@ -71,6 +90,7 @@ bool QtSerialPort::open(const std::string& device)
     // Read-write, so that a vanished device shows up even while we are idle
     // (the read side reports it); whatever the consumer sends is discarded.
     if (!port_->open(QIODevice::ReadWrite)) {
+        reason = systemReason(device, port_->error(), port_->errorString().toStdString());
         port_->clearError();
         return false;
     }
@@ -83,7 +103,7 @@ bool QtSerialPort::open(const std::string& device)
 
 bool QtSerialPort::isOpen() const
 {
-    return port_->isOpen() && !failing_ && !draining_;
+    return port_->isOpen() && !failing_ && !drain_.active();
 }
 
 bool QtSerialPort::write(std::string_view bytes)
@@ -138,50 +158,46 @@ std::size_t QtSerialPort::pendingBytes() const
 
 void QtSerialPort::close()
 {
-    if (!port_->isOpen() || draining_)
+    if (!port_->isOpen() || drain_.active())
         return;
     if (failing_) {
         // A deliberate close supersedes a failure still waiting to be reported.
+        // (finishFailure() sees failing_ cleared and says nothing.)
         failing_ = false;
         closeDevice();
-        if (onClosed)
-            onClosed();
+        reportClosed();
         return;
     }
-    draining_ = true;
-    drainDeadline_.start();
-    drainCheck_.start();
-    checkDrained();
+    drain_.begin([this] { return drained(); }, [this](bool drained) { finishClose(drained); });
 }
 
-void QtSerialPort::checkDrained()
+bool QtSerialPort::drained() const
 {
-    if (!draining_)
-        return;
-    if (!failing_ && port_->isOpen() && (!queue_.empty() || heldByDevice() > 0))
-        return;
-    finishClose();
+    return failing_ || !port_->isOpen() || (queue_.empty() && heldByDevice() == 0);
 }
 
-void QtSerialPort::finishClose()
+void QtSerialPort::finishClose(bool drained)
 {
-    if (!draining_)
-        return;
-    draining_ = false;
-    drainCheck_.stop();
-    drainDeadline_.stop();
     failing_ = false;
     if (port_->isOpen()) {
         // What the device has not taken by the deadline is given up, so that
         // closing the descriptor does not wait for it in the kernel.
-        if (!queue_.empty() || heldByDevice() > 0)
+        if (!drained)
             ::tcflush(port_->handle(), TCOFLUSH);
         closeDevice();
     }
     queue_.clear();
     line_.reset();
-    if (onClosed)
-        onClosed();
+    reportClosed();
+}
+
+void QtSerialPort::reportClosed()
+{
+    loop_.post([this] {
+        auto handler = onClosed;
+        if (handler)
+            handler();
+    });
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error)
@@ -209,14 +225,14 @@ void QtSerialPort::fail(const std::string& reason)
     if (failing_)
         return;
     failing_ = true;
-    if (draining_) {
-        // Nothing more will drain: the close is over.
-        QTimer::singleShot(0, port_.get(), [this] { finishClose(); });
-        return;
-    }
     // Closing QSerialPort from inside its own error signal is not safe, and
     // the owner may want to destroy us in its handler: finish from the loop.
-    QTimer::singleShot(0, port_.get(), [this, reason] { finishFailure(reason); });
+    if (drain_.active()) {
+        // Nothing more will drain: the close is over.
+        loop_.post([this] { drain_.giveUp(); });
+        return;
+    }
+    loop_.post([this, reason] { finishFailure(reason); });
 }
 
 void QtSerialPort::finishFailure(const std::string& reason)

@@ -8,16 +8,16 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor_writer.h"
 #include "platform/posix/network_address.h"
+#include "platform/qt/qt_write_readiness.h"
 
 namespace korvane::platform {
 
@@ -29,10 +29,12 @@ struct TcpServerOutput::Client {
     int fd = -1;
     std::string name;
     Phase phase = Phase::sending;
-    // Whole writes, the front one possibly sent in part up to `offset`.
-    std::deque<std::string> queue;
-    std::size_t offset = 0;
-    std::size_t queued = 0;
+    // Whole writes waiting for the socket, the front one possibly sent in
+    // part; the writer sends what the socket takes when it has room.
+    std::unique_ptr<QtWriteReadiness> writable;
+    std::unique_ptr<DescriptorWriter> writer;
+    WriteQueue& queue() { return writer->queue(); }
+    std::size_t queued() { return writer->queue().size(); }
     // Bytes the socket took, and of those the last count seen acknowledged
     // by the client's side: when that stops moving, the client stopped.
     std::uint64_t handed = 0;
@@ -44,7 +46,6 @@ struct TcpServerOutput::Client {
     Clock::time_point closeBy;
     bool behind = false;
     std::unique_ptr<QSocketNotifier> readable;
-    std::unique_ptr<QSocketNotifier> writable;
 };
 
 namespace {
@@ -73,25 +74,6 @@ std::size_t unacknowledged(int fd)
     if (::ioctl(fd, SIOCOUTQ, &n) != 0 || n < 0)
         return 0;
     return static_cast<std::size_t>(n);
-}
-
-// Sends without waiting: the count taken (0 when the socket is full), or -1
-// with errno set when the connection has failed.
-ssize_t sendNow(int fd, iovec* parts, std::size_t count)
-{
-    msghdr message {};
-    message.msg_iov = parts;
-    message.msg_iovlen = count;
-    for (;;) {
-        const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n >= 0)
-            return n;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
-        return -1;
-    }
 }
 
 enum class Input { open, ended };
@@ -168,6 +150,7 @@ TcpServerOutput::~TcpServerOutput()
     // No notices and no callbacks from here: the owner is going away.
     for (auto& client : clients_) {
         client->readable.reset();
+        client->writer.reset();
         client->writable.reset();
         if (client->fd >= 0)
             ::close(client->fd);
@@ -188,7 +171,14 @@ bool TcpServerOutput::open(const std::string& text)
         // The clients of the last run give up what they still wait for.
         for (auto& client : clients_)
             finish(*client);
-        finishClosingIfDone();
+        drain_.cancel();
+        closing_ = false;
+        housekeeping_->stop();
+        loop_.post([this] {
+            auto handler = onClosed;
+            if (handler)
+                handler();
+        });
     }
     const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
     if (!parsed) {
@@ -243,7 +233,7 @@ void TcpServerOutput::acceptClients()
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // The connection waits in the backlog; try again shortly
                 // rather than be woken for it over and over.
-                notice(name_ + ": cannot accept a client now: " + systemError(error));
+                notice(Notice::Kind::Event, "cannot accept a client now: " + systemError(error));
                 incoming_->setEnabled(false);
                 resumeAccepting_->start();
                 return;
@@ -256,8 +246,9 @@ void TcpServerOutput::acceptClients()
         }
         if (clientCount() >= limits_.clients) {
             ++refused_;
-            notice(name_ + ": client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
-                + " clients are connected already");
+            notice(Notice::Kind::Event,
+                "client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
+                    + " clients are connected already");
             ::close(fd);
             continue;
         }
@@ -277,39 +268,39 @@ void TcpServerOutput::addClient(int fd)
     client.fd = fd;
     client.name = peerName(fd);
     client.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    client.writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    client.writable->setEnabled(false);
+    client.writable = std::make_unique<QtWriteReadiness>(fd);
+    // Bounded by the backlog: a client that lets more wait is disconnected.
+    client.writer
+        = std::make_unique<DescriptorWriter>(fd, *client.writable, limits_.backlog + 1, DescriptorWriter::Kind::Socket);
     QObject::connect(client.readable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] {
         std::string why;
         if (drainInput(client.fd, why) == Input::ended) {
             if (client.phase == Client::Phase::sending)
-                notice(name_ + ": client " + client.name + " left (" + why + ")");
+                notice(Notice::Kind::Event, "client " + client.name + " left (" + why + ")");
             finish(client);
         }
     });
-    QObject::connect(
-        client.writable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] { flush(client); });
+    client.writer->onFlushed = [this, &client](DescriptorWriter::Flush flushed) { afterFlush(client, flushed); };
     clients_.push_back(std::move(owned));
     ++accepted_;
     // Only clients need watching; with none, the output never wakes by itself.
     if (!housekeeping_->isActive())
         housekeeping_->start();
-    notice(name_ + ": client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
-        + std::to_string(limits_.clients) + ")");
+    notice(Notice::Kind::Event,
+        "client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
+            + std::to_string(limits_.clients) + ")");
 }
 
-bool TcpServerOutput::write(std::string_view bytes)
+void TcpServerOutput::send(std::string_view bytes)
 {
-    if (listener_ < 0)
-        return false;
-    if (bytes.empty())
-        return true;
+    if (listener_ < 0 || bytes.empty())
+        return;
     // Indexed: a client that fails here is only marked, never erased, so
     // the vector stays as it is while we walk it.
     bool queued = false;
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         if (clients_[i]->phase == Client::Phase::sending) {
-            send(*clients_[i], bytes);
+            queue(*clients_[i], bytes);
             queued = true;
         }
     }
@@ -317,17 +308,19 @@ bool TcpServerOutput::write(std::string_view bytes)
     // else it writes.
     if (queued && !flushSoon_->isActive())
         flushSoon_->start();
-    return true;
 }
 
-void TcpServerOutput::send(Client& client, std::string_view bytes)
+void TcpServerOutput::queue(Client& client, std::string_view bytes)
 {
-    client.queue.emplace_back(bytes);
-    client.queued += bytes.size();
+    DescriptorWriter::Flush unused;
+    if (!client.writer->offer(bytes, unused, false)) {
+        disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
+        return;
+    }
     // Asking the socket what it still holds costs a system call, so only
     // when what may wait for the client (counting all that was handed over
     // since the last answer as unacknowledged) could pass a limit.
-    const std::size_t atMost = client.queued + (client.handed - client.acknowledgedSeen);
+    const std::size_t atMost = client.queued() + (client.handed - client.acknowledgedSeen);
     if (atMost < std::min(limits_.behind, limits_.backlog))
         return;
     const std::size_t w = waiting(client);
@@ -335,7 +328,8 @@ void TcpServerOutput::send(Client& client, std::string_view bytes)
         disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
     } else if (!client.behind && w >= limits_.behind) {
         client.behind = true;
-        notice(name_ + ": client " + client.name + " falls behind (" + kibibytes(w) + " wait for it)");
+        notice(Notice::Kind::Began, "client " + client.name + " falls behind (" + kibibytes(w) + " wait for it)",
+            "behind " + client.name);
     }
 }
 
@@ -343,52 +337,30 @@ void TcpServerOutput::flushAll()
 {
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& client = *clients_[i];
-        if (client.phase != Client::Phase::done && !client.queue.empty())
+        if (client.phase != Client::Phase::done && !client.queue().empty())
             flush(client);
     }
 }
 
+// Everything waiting goes in one call: a cycle's sentences written in one
+// turn of the event loop cost one system call, not five.
 void TcpServerOutput::flush(Client& client)
 {
-    while (!client.queue.empty()) {
-        // Everything waiting goes in one call: a cycle's sentences written
-        // in one turn of the event loop cost one system call, not five.
-        std::array<iovec, 64> parts {};
-        std::size_t count = 0;
-        std::size_t offered = 0;
-        for (auto it = client.queue.begin(); it != client.queue.end() && count < parts.size(); ++it, ++count) {
-            const std::size_t skip = count == 0 ? client.offset : 0;
-            parts[count] = { const_cast<char*>(it->data()) + skip, it->size() - skip };
-            offered += it->size() - skip;
-        }
-        const ssize_t n = sendNow(client.fd, parts.data(), count);
-        if (n < 0) {
-            if (client.phase == Client::Phase::sending)
-                notice(name_ + ": client " + client.name + " left (" + systemError(errno) + ")");
-            finish(client);
-            return;
-        }
-        auto taken = static_cast<std::size_t>(n);
-        client.handed += taken;
-        client.queued -= taken;
-        while (taken > 0) {
-            const std::size_t rest = client.queue.front().size() - client.offset;
-            if (taken < rest) {
-                client.offset += taken;
-                break;
-            }
-            taken -= rest;
-            client.queue.pop_front();
-            client.offset = 0;
-        }
-        if (static_cast<std::size_t>(n) < offered) {
-            // The socket is full: go on when it can take more.
-            client.writable->setEnabled(true);
-            return;
-        }
+    afterFlush(client, client.writer->flush());
+}
+
+void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed)
+{
+    if (client.phase == Client::Phase::done)
+        return;
+    client.handed += flushed.took;
+    if (flushed.error != 0) {
+        if (client.phase == Client::Phase::sending)
+            notice(Notice::Kind::Event, "client " + client.name + " left (" + systemError(flushed.error) + ")");
+        finish(client);
+        return;
     }
-    client.writable->setEnabled(false);
-    if (client.phase == Client::Phase::closing)
+    if (client.phase == Client::Phase::closing && client.queue().empty())
         finish(client);
 }
 
@@ -396,7 +368,7 @@ std::size_t TcpServerOutput::waiting(Client& client) const
 {
     const std::size_t unacked = unacknowledged(client.fd);
     client.acknowledgedSeen = client.handed - unacked;
-    return client.queued + unacked;
+    return client.queued() + unacked;
 }
 
 // Whether the client's side has taken anything since we last looked, and
@@ -405,7 +377,7 @@ void TcpServerOutput::watch(Client& client)
 {
     const auto now = Clock::now();
     const std::size_t w = waiting(client);
-    const std::uint64_t acknowledged = client.handed - (w - client.queued);
+    const std::uint64_t acknowledged = client.handed - (w - client.queued());
     if (acknowledged != client.acknowledged || w == 0) {
         client.acknowledged = acknowledged;
         client.lastProgress = now;
@@ -415,26 +387,20 @@ void TcpServerOutput::watch(Client& client)
     }
     if (client.behind && w <= limits_.caughtUp) {
         client.behind = false;
-        notice(name_ + ": client " + client.name + " keeps up again");
+        notice(Notice::Kind::Ended, "client " + client.name + " keeps up again", "behind " + client.name);
     }
 }
 
 void TcpServerOutput::disconnect(Client& client, const std::string& why)
 {
     ++disconnected_;
-    notice(name_ + ": client " + client.name + " disconnected: " + why);
+    notice(Notice::Kind::Event, "client " + client.name + " disconnected: " + why);
     // The rest of a sentence it has in part still goes, so that what it
     // received ends with a whole sentence; nothing after that.
-    if (client.offset > 0) {
-        client.queue.resize(1);
-        client.queued = client.queue.front().size() - client.offset;
-    } else {
-        client.queue.clear();
-        client.queued = 0;
-    }
+    client.queue().dropUnbegun();
     client.phase = Client::Phase::closing;
     client.closeBy = Clock::now() + limits_.closeDeadline;
-    if (client.queue.empty())
+    if (client.queue().empty())
         finish(client);
 }
 
@@ -444,7 +410,7 @@ void TcpServerOutput::finish(Client& client)
         return;
     client.phase = Client::Phase::done;
     client.readable->setEnabled(false);
-    client.writable->setEnabled(false);
+    client.writer->stop();
     // Input left unread would turn the close into a reset, and a reset
     // throws away what the client has not read yet.
     std::string ignored;
@@ -452,8 +418,7 @@ void TcpServerOutput::finish(Client& client)
     ::shutdown(client.fd, SHUT_WR);
     ::close(client.fd);
     client.fd = -1;
-    client.queue.clear();
-    client.queued = 0;
+    client.queue().clear();
     // The notifiers are deleted outside their own signals.
     sweep_->start();
 }
@@ -463,7 +428,7 @@ void TcpServerOutput::sweep()
     std::erase_if(clients_, [](const auto& client) { return client->phase == Client::Phase::done; });
     if (clients_.empty())
         housekeeping_->stop();
-    finishClosingIfDone();
+    drain_.check();
 }
 
 void TcpServerOutput::housekeeping()
@@ -506,22 +471,29 @@ void TcpServerOutput::close()
             continue;
         client.phase = Client::Phase::closing;
         client.closeBy = closeBy;
-        if (client.queue.empty())
+        if (client.queue().empty())
             finish(client);
     }
-    finishClosingIfDone();
+    drain_.begin([this] { return !anyClientLeft(); }, [this](bool) { endClose(); }, limits_.closeDeadline);
 }
 
-void TcpServerOutput::finishClosingIfDone()
+bool TcpServerOutput::anyClientLeft() const
 {
-    const bool live = std::any_of(
+    return std::any_of(
         clients_.begin(), clients_.end(), [](const auto& client) { return client->phase != Client::Phase::done; });
-    if (!closing_ || live)
-        return;
+}
+
+// From the event loop (the draining close finishes from there): what a
+// client has not taken by the deadline is given up.
+void TcpServerOutput::endClose()
+{
+    for (auto& client : clients_)
+        finish(*client);
     closing_ = false;
     housekeeping_->stop();
-    if (onClosed)
-        onClosed();
+    auto handler = onClosed;
+    if (handler)
+        handler();
 }
 
 void TcpServerOutput::fail(const std::string& reason)
@@ -531,18 +503,21 @@ void TcpServerOutput::fail(const std::string& reason)
     for (auto& client : clients_)
         finish(*client);
     closing_ = false;
+    drain_.cancel();
     // Reported from the event loop, so the owner may destroy us in its handler.
-    QTimer::singleShot(0, anchor_.get(), [this, reason] {
+    loop_.post([this, reason] {
         auto handler = onFailure;
         if (handler)
             handler(reason);
     });
 }
 
-void TcpServerOutput::notice(const std::string& text)
+void TcpServerOutput::notice(Notice::Kind kind, const std::string& text, const std::string& state)
 {
-    if (onNotice)
-        onNotice(text);
+    loop_.post([this, notice = Notice { kind, name_, text, state }] {
+        if (onNotice)
+            onNotice(notice);
+    });
 }
 
 } // namespace korvane::platform

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_port.h"
+#include "platform/draining_close.h"
+#include "platform/output.h"
+#include "platform/posix/descriptor_writer.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_timer.h"
 
 class QObject;
 class QSocketNotifier;
@@ -29,14 +33,14 @@ namespace korvane::platform {
 // something waits for it, is disconnected with a notice. Sentences already
 // queued for it are given up, except the rest of one it has received in
 // part, which it gets within Limits::closeDeadline if it reads again.
-// pendingBytes() is therefore always 0.
 //
 // One more client than Limits::clients is accepted and closed at once.
-// Notices (clients arriving, leaving, refused, disconnected, falling behind
-// and catching up) go to onNotice. onFailure is raised only when the
-// listening socket itself fails. Sockets are watched from the Qt event loop,
-// so a QCoreApplication must exist.
-class TcpServerOutput : public SerialPort {
+// Notices (clients arriving, leaving, refused, disconnected; falling behind
+// and catching up as a state "behind CLIENT") go to onNotice. onFailure is
+// raised only when the listening socket itself fails. Sockets are watched,
+// and every callback raised, from the Qt event loop, so a QCoreApplication
+// must exist.
+class TcpServerOutput : public Output {
 public:
     struct Limits {
         std::size_t clients = 16;
@@ -61,11 +65,10 @@ public:
     // Listens on a numeric "[ADDR:]PORT" (see parseListenAddress; port 0
     // picks a free one, see localPort()). False with lastError() when the
     // text does not parse or the port is in use.
-    bool open(const std::string& text) override;
+    bool open(const std::string& text);
     bool isOpen() const override { return listener_ >= 0; }
-    // Hands the bytes to every client; true while listening, clients or none.
-    bool write(std::string_view bytes) override;
-    std::size_t pendingBytes() const override { return 0; }
+    // Hands the sentence to every client.
+    void send(std::string_view sentence) override;
     // Stops listening at once; each client gets what waits for it within
     // Limits::closeDeadline, then onClosed is raised.
     void close() override;
@@ -79,16 +82,14 @@ public:
     std::size_t refusedClients() const { return refused_; }
     std::size_t disconnectedClients() const { return disconnected_; }
 
-    // One line for the user. Must not destroy the output.
-    std::function<void(const std::string&)> onNotice;
-
 private:
     struct Client;
 
     void acceptClients();
     void addClient(int fd);
-    void send(Client& client, std::string_view bytes);
+    void queue(Client& client, std::string_view bytes);
     void flush(Client& client);
+    void afterFlush(Client& client, DescriptorWriter::Flush flushed);
     void flushAll();
     void discardInput(Client& client);
     std::size_t waiting(Client& client) const;
@@ -98,9 +99,10 @@ private:
     void sweep();
     void housekeeping();
     void stopListening();
-    void finishClosingIfDone();
+    bool anyClientLeft() const;
+    void endClose();
     void fail(const std::string& reason);
-    void notice(const std::string& text);
+    void notice(Notice::Kind kind, const std::string& text, const std::string& state = {});
 
     Limits limits_;
     std::unique_ptr<QObject> anchor_;
@@ -115,6 +117,10 @@ private:
     QTimer* resumeAccepting_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
     bool closing_ = false;
+    QtTimer drainLook_;
+    QtTimer drainDeadline_;
+    DrainingClose drain_ { drainLook_, drainDeadline_ };
+    QtEventLoop loop_;
     std::size_t accepted_ = 0;
     std::size_t refused_ = 0;
     std::size_t disconnected_ = 0;

@@ -77,53 +77,47 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
 VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath)
     : master_(master)
     , slavePath_(std::move(slavePath))
-    , writable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Write))
+    , writable_(std::make_unique<QtWriteReadiness>(master))
+    , writer_(std::make_unique<DescriptorWriter>(master, *writable_, kBufferCap))
     , readable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read))
 {
     // The terminal (and its raw settings) lives as long as the master side;
     // not holding the slave open ourselves is what lets us see whether a
     // consumer has it open.
     ::close(slave);
-    writable_->setEnabled(false);
-    QObject::connect(writable_.get(), &QSocketNotifier::activated, writable_.get(), [this] { flush(); });
+    writer_->onFlushed = [this](DescriptorWriter::Flush flushed) { afterFlush(flushed); };
     QObject::connect(readable_.get(), &QSocketNotifier::activated, readable_.get(), [this] { discardInput(); });
-    drainCheck_.setInterval(drainCheckEvery);
-    drainDeadline_.setSingleShot(true);
-    drainDeadline_.setInterval(closeDeadline);
-    QObject::connect(&drainCheck_, &QTimer::timeout, writable_.get(), [this] { checkDrained(); });
-    QObject::connect(&drainDeadline_, &QTimer::timeout, writable_.get(), [this] { finishClose(); });
     // While nobody has the terminal open, look now and then whether someone
     // has opened it, so that what a consumer sends is read from the start.
     consumerWatch_.setInterval(std::chrono::milliseconds(200));
-    QObject::connect(&consumerWatch_, &QTimer::timeout, writable_.get(), [this] { noteConsumer(); });
+    QObject::connect(&consumerWatch_, &QTimer::timeout, readable_.get(), [this] { noteConsumer(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
 {
     onClosed = nullptr;
     onFailure = nullptr;
-    drainCheck_.stop();
-    drainDeadline_.stop();
+    drain_.cancel();
     consumerWatch_.stop();
+    writer_.reset();
     writable_.reset();
     readable_.reset();
     removeLink();
     ::close(master_);
 }
 
-bool VirtualSerialPort::open(const std::string&)
+bool VirtualSerialPort::open(const std::string&, std::string& reason)
 {
-    if (broken_)
+    if (broken_) {
+        reason = "the pseudo-terminal has failed";
         return false;
+    }
     open_ = true;
-    if (draining_) {
+    if (drain_.active()) {
         // Send right after Stop: the earlier close ends here, and what it
         // still had for the consumer goes on.
-        draining_ = false;
-        drainCheck_.stop();
-        drainDeadline_.stop();
-        if (onClosed)
-            onClosed();
+        drain_.cancel();
+        reportClosed();
     }
     return true;
 }
@@ -133,7 +127,7 @@ bool VirtualSerialPort::write(std::string_view bytes)
     if (bytes.empty())
         return true;
     if (!open_) {
-        queue_.countRefused(bytes.size());
+        writer_->queue().countRefused(bytes.size());
         return false;
     }
     noteConsumer();
@@ -141,21 +135,18 @@ bool VirtualSerialPort::write(std::string_view bytes)
         // A line with nothing plugged in: the sentence goes out and is lost.
         return true;
     }
-    if (!queue_.offer(bytes))
+    DescriptorWriter::Flush flushed;
+    if (!writer_->offer(bytes, flushed))
         return false;
     // A terminal that fails now has thrown the queue away, this write with it.
-    if (!flush())
-        return false;
-    if (!queue_.empty())
-        writable_->setEnabled(true);
-    return true;
+    return afterFlush(flushed);
 }
 
 std::size_t VirtualSerialPort::pendingBytes() const
 {
     if (!consumerAttachedNow())
         return 0;
-    return queue_.size() + unreadByConsumer();
+    return writer_->queue().size() + unreadByConsumer();
 }
 
 bool VirtualSerialPort::consumerAttachedNow() const
@@ -185,8 +176,8 @@ void VirtualSerialPort::noteConsumer()
 // terminal open, so nothing is taken from under a reader.
 void VirtualSerialPort::dropWhatNobodyWillRead()
 {
-    queue_.clear();
-    writable_->setEnabled(false);
+    writer_->queue().clear();
+    writer_->stop();
     const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::tcflush(fd, TCIFLUSH);
@@ -217,75 +208,64 @@ void VirtualSerialPort::close()
     if (!open_)
         return;
     open_ = false;
-    draining_ = true;
     quietChecks_ = 0;
-    drainDeadline_.start();
-    drainCheck_.start();
-    checkDrained();
+    drain_.begin([this] { return drained(); }, [this](bool) { finishClose(); });
 }
 
 // The close waits until the consumer has read everything, so that the last
 // sentences are not lost when the terminal goes away with the program. The
 // terminal may still be handing the last bytes to the consumer's side when
 // its count first reads zero, so that must hold for two looks in a row.
-void VirtualSerialPort::checkDrained()
+bool VirtualSerialPort::drained()
 {
-    if (!draining_)
-        return;
-    if (!flush() || !consumerAttachedNow()) {
-        finishClose();
-        return;
-    }
-    if (!queue_.empty() || unreadByConsumer() > 0) {
+    if (!flush() || !consumerAttachedNow())
+        return true;
+    if (!writer_->queue().empty() || unreadByConsumer() > 0) {
         quietChecks_ = 0;
-        return;
+        return false;
     }
-    if (++quietChecks_ >= 2)
-        finishClose();
+    return ++quietChecks_ >= 2;
 }
 
 void VirtualSerialPort::finishClose()
 {
-    if (!draining_)
-        return;
-    draining_ = false;
-    drainCheck_.stop();
-    drainDeadline_.stop();
     // A reader stalled this long will not miss what it has not even begun;
     // the rest of a sentence it has begun still goes out.
-    queue_.dropUnbegun();
-    if (queue_.empty())
-        writable_->setEnabled(false);
-    if (onClosed)
-        onClosed();
+    writer_->queue().dropUnbegun();
+    if (writer_->queue().empty())
+        writer_->stop();
+    reportClosed();
+}
+
+void VirtualSerialPort::reportClosed()
+{
+    loop_.post([this] {
+        auto handler = onClosed;
+        if (handler)
+            handler();
+    });
 }
 
 // Writes what the terminal takes now. False when the terminal has failed.
 bool VirtualSerialPort::flush()
 {
-    while (!queue_.empty()) {
-        const std::string_view waiting = queue_.waiting();
-        const ssize_t n = ::write(master_, waiting.data(), waiting.size());
-        if (n > 0) {
-            queue_.took(static_cast<std::size_t>(n));
-            lineModel_.sent(static_cast<std::size_t>(n), LineRate::Clock::now());
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EIO) {
-            // No consumer any more: nothing waits for these bytes.
-            queue_.clear();
-            break;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(errno));
-            return false;
-        }
-        break;
+    return afterFlush(writer_->flush());
+}
+
+bool VirtualSerialPort::afterFlush(DescriptorWriter::Flush flushed)
+{
+    if (flushed.took > 0)
+        lineModel_.sent(flushed.took, LineRate::Clock::now());
+    if (flushed.error == EIO) {
+        // No consumer any more: nothing waits for these bytes.
+        writer_->queue().clear();
+        writer_->stop();
+        return true;
     }
-    if (queue_.empty())
-        writable_->setEnabled(false);
+    if (flushed.error != 0) {
+        fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(flushed.error));
+        return false;
+    }
     return true;
 }
 
@@ -320,18 +300,19 @@ void VirtualSerialPort::fail(const std::string& reason)
     broken_ = true;
     const bool wasOpen = open_;
     open_ = false;
-    queue_.clear();
-    writable_->setEnabled(false);
+    writer_->queue().clear();
+    writer_->stop();
     readable_->setEnabled(false);
     consumerWatch_.stop();
-    if (draining_) {
-        QTimer::singleShot(0, writable_.get(), [this] { finishClose(); });
+    if (drain_.active()) {
+        // Nothing more will drain: the close is over.
+        loop_.post([this] { drain_.giveUp(); });
         return;
     }
     if (!wasOpen)
         return;
     // Reported from the event loop, so the owner may destroy us in its handler.
-    QTimer::singleShot(0, writable_.get(), [this, reason] {
+    loop_.post([this, reason] {
         auto handler = onFailure;
         if (handler)
             handler(reason);

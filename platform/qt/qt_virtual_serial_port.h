@@ -7,8 +7,13 @@
 
 #include <QTimer>
 
+#include "platform/draining_close.h"
 #include "platform/line_rate.h"
-#include "platform/serial_port.h"
+#include "platform/posix/descriptor_writer.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_timer.h"
+#include "platform/qt/qt_write_readiness.h"
+#include "platform/serial_line.h"
 #include "platform/write_queue.h"
 
 class QSocketNotifier;
@@ -27,8 +32,8 @@ namespace korvane::platform {
 //
 // With a consumer attached, writes go to the master side without blocking;
 // what the terminal cannot take yet waits in a bounded WriteQueue flushed
-// from the event loop (a write is refused whole once it holds kBufferCap
-// bytes). pendingBytes() is exactly what that consumer has not read yet: our
+// by the shared DescriptorWriter (a write is refused whole once it holds
+// kBufferCap bytes). pendingBytes() is exactly what that consumer has not read yet: our
 // queue plus the terminal's unread input. A consumer that stops reading is an
 // overloaded line, never a failure. Whatever a consumer writes to us is
 // discarded. Flushing and discarding run from the Qt event loop, so a
@@ -38,7 +43,7 @@ namespace korvane::platform {
 // has read everything (or has gone, or closeDeadline has passed), then raises
 // onClosed; writes are refused from close() on. open() during that wait ends
 // it (onClosed is raised) and carries on with nothing lost.
-class VirtualSerialPort : public SerialPort {
+class VirtualSerialPort : public SerialLine {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
 
@@ -61,20 +66,21 @@ public:
     const std::string& linkPath() const { return link_; }
 
     // The device name is ignored: there is only this terminal.
-    bool open(const std::string& device) override;
+    bool open(const std::string& device, std::string& reason) override;
     bool isOpen() const override { return open_; }
     bool write(std::string_view bytes) override;
     std::size_t pendingBytes() const override;
+    std::size_t refusedWrites() const override { return writer_->queue().refusedWrites(); }
     void close() override;
-
     // A close has begun and waits for the consumer to read what it holds.
-    bool isDraining() const override { return draining_; }
-    std::size_t refusedWrites() const { return queue_.refusedWrites(); }
-    std::size_t refusedBytes() const { return queue_.refusedBytes(); }
+    bool isDraining() const override { return drain_.active(); }
+
+    std::size_t refusedBytes() const { return writer_->queue().refusedBytes(); }
 
 private:
     VirtualSerialPort(int master, int slave, std::string slavePath);
     bool flush();
+    bool afterFlush(DescriptorWriter::Flush flushed);
     void discardInput();
     void fail(const std::string& reason);
     void removeLink();
@@ -82,26 +88,28 @@ private:
     void noteConsumer();
     void dropWhatNobodyWillRead();
     std::size_t unreadByConsumer() const;
-    void checkDrained();
+    bool drained();
     void finishClose();
+    void reportClosed();
 
     int master_;
     std::string slavePath_;
     std::string link_;
-    WriteQueue queue_ { kBufferCap };
     // What the terminal took, leaving at a serial line's pace: the count of
     // unread bytes where the consumer's side cannot be looked at.
     LineRate lineModel_;
     bool open_ = false;
     bool broken_ = false;
-    bool draining_ = false;
     bool consumerAttached_ = false; // as last seen by write()
     int quietChecks_ = 0;
-    std::unique_ptr<QSocketNotifier> writable_;
+    std::unique_ptr<QtWriteReadiness> writable_;
+    std::unique_ptr<DescriptorWriter> writer_;
     std::unique_ptr<QSocketNotifier> readable_;
-    QTimer drainCheck_;
-    QTimer drainDeadline_;
+    QtTimer drainLook_;
+    QtTimer drainDeadline_;
+    DrainingClose drain_ { drainLook_, drainDeadline_ };
     QTimer consumerWatch_;
+    QtEventLoop loop_;
 };
 
 } // namespace korvane::platform

@@ -24,20 +24,13 @@ namespace korvane::testing {
 // What happened to the parts of a run, in order.
 using Log = std::vector<std::string>;
 
-// A port that notes its close and, like a real one, leaves the reason of an
-// open that failed in errno.
+// A port that notes its close; its callbacks come from the run's loop.
 class LoggedPort : public platform::FakeSerialPort {
 public:
-    explicit LoggedPort(Log& log)
-        : log_(log)
+    LoggedPort(Log& log, platform::EventLoop& loop)
+        : FakeSerialPort(loop)
+        , log_(log)
     {
-    }
-    bool open(const std::string& device) override
-    {
-        const bool opened = FakeSerialPort::open(device);
-        if (!opened)
-            errno = ENOENT;
-        return opened;
     }
     void close() override
     {
@@ -57,7 +50,7 @@ public:
         : log_(log)
     {
     }
-    std::vector<platform::SerialPort*> ports() const override { return {}; }
+    std::vector<platform::Output*> outputs() const override { return {}; }
     void close(std::function<void()> closed) override
     {
         log_.push_back("outputs close");
@@ -137,7 +130,7 @@ struct RuntimeRig {
     explicit RuntimeRig(app::Options options = headless())
     {
         app::SerialLine line;
-        auto owned = std::make_unique<LoggedPort>(log);
+        auto owned = std::make_unique<LoggedPort>(log, loop);
         port = owned.get();
         line.port = std::move(owned);
         line.overrideDevice = options.device;
@@ -166,7 +159,7 @@ struct RuntimeRig {
         for (int i = 0; i < limit && loop.exits == 0; ++i) {
             port->drain();
             timer.fire();
-            loop.runPosted();
+            loop.runPending();
         }
     }
 };

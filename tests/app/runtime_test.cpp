@@ -88,7 +88,7 @@ TEST(RuntimeTest, ShutdownEndsTheLoopOnlyOnceLineOutputsAndEchoHaveFinished)
         for (const auto& finish : orders[i]) {
             EXPECT_EQ(rig.loop.exits, 0);
             finish(rig);
-            rig.loop.runPosted();
+            rig.loop.runPending();
         }
         EXPECT_EQ(rig.loop.exits, 1);
         EXPECT_EQ(rig.log.back(), "exit 0");
@@ -110,18 +110,18 @@ TEST(RuntimeTest, AQuitSignalDuringTheDrainEndsTheRunOnceAfterIt)
     for (int i = 0; i < 10 && !rig.port->isDraining(); ++i) {
         rig.port->drain();
         rig.timer.fire();
-        rig.loop.runPosted();
+        rig.loop.runPending();
     }
     ASSERT_TRUE(rig.port->isDraining()) << "the count ended the transmission and the line drains";
 
     EXPECT_TRUE(rig.quit.request(SIGINT));
     EXPECT_FALSE(rig.quit.request(SIGTERM)) << "only the first counts";
     rig.runtime->end(0); // and another end changes nothing
-    rig.loop.runPosted();
+    rig.loop.runPending();
     EXPECT_EQ(rig.loop.exits, 0) << "not before the line has drained";
 
     rig.port->finishClose();
-    rig.loop.runPosted();
+    rig.loop.runPending();
     EXPECT_EQ(rig.loop.exits, 1);
     EXPECT_EQ(rig.loop.exitStatus, 0);
     EXPECT_EQ(rig.outputs.closeCalls, 1);
@@ -138,7 +138,7 @@ TEST(RuntimeTest, ALaterFailureStillRaisesTheStatus)
     rig.quit.request(SIGTERM);
     rig.echo.onFailed(ENOSPC); // the echo fails while it finishes
     rig.echo.finished();
-    rig.loop.runPosted();
+    rig.loop.runPending();
     EXPECT_EQ(rig.loop.exits, 1);
     EXPECT_EQ(rig.loop.exitStatus, 1);
 }
@@ -151,7 +151,7 @@ TEST(RuntimeTest, TheWindowDecidesWhatAQuitRequestDoes)
     int asked = 0;
     rig.runtime->onQuitRequested = [&] { ++asked; };
     rig.quit.request(SIGHUP);
-    rig.loop.runPosted();
+    rig.loop.runPending();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(rig.watchdog.starts, 1);
     EXPECT_EQ(rig.loop.exits, 0);

@@ -1,5 +1,7 @@
 #include "platform/posix/udp_output.h"
 
+#include "platform/fake/fake_event_loop.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -75,16 +77,17 @@ TEST(UdpOutputTest, EachWriteIsOneDatagramWithItsLineEnd)
 {
     Listener listener("127.0.0.1");
     ASSERT_TRUE(listener.bound());
-    UdpOutput output;
+    FakeEventLoop loop;
+    UdpOutput output(loop);
     ASSERT_TRUE(output.open(listener.address())) << output.lastError();
     EXPECT_TRUE(output.isOpen());
-    EXPECT_EQ(output.destination(), listener.address());
+    EXPECT_EQ(output.name(), "UDP " + listener.address());
 
     std::vector<std::string> sent;
     for (int n = 1; n <= 50; ++n) {
         sent.push_back(numberedSentence(n));
-        EXPECT_TRUE(output.write(sent.back())) << sent.back();
-        EXPECT_EQ(output.pendingBytes(), 0u);
+        output.send(sent.back());
+        EXPECT_EQ(output.sentDatagrams(), sent.size()) << sent.back();
     }
     EXPECT_EQ(listener.receive(sent.size()), sent);
     EXPECT_EQ(output.sentDatagrams(), 50u);
@@ -95,24 +98,34 @@ TEST(UdpOutputTest, ADatagramTheSocketRefusesIsDroppedCountedAndReportedOnce)
 {
     Listener listener("127.0.0.1");
     ASSERT_TRUE(listener.bound());
-    UdpOutput output;
-    std::vector<std::string> notices;
-    output.onNotice = [&](const std::string& text) { notices.push_back(text); };
+    FakeEventLoop loop;
+    UdpOutput output(loop);
+    std::vector<Notice> notices;
+    output.onNotice = [&](const Notice& notice) { notices.push_back(notice); };
     ASSERT_TRUE(output.open(listener.address())) << output.lastError();
 
     // No datagram holds more than 65507 bytes: such a line cannot go.
     const std::string tooLong = "$GPTXT," + std::string(70000, 'x') + "\r\n";
-    EXPECT_TRUE(output.write(numberedSentence(1)));
-    EXPECT_FALSE(output.write(tooLong));
-    EXPECT_FALSE(output.write(tooLong));
-    EXPECT_TRUE(output.write(numberedSentence(2)));
+    output.send(numberedSentence(1));
+    output.send(tooLong);
+    output.send(tooLong);
+    EXPECT_TRUE(notices.empty()) << "notices come from the event loop";
+    loop.runPending();
+    output.send(numberedSentence(2));
+    loop.runPending();
 
     EXPECT_EQ(listener.receive(2), (std::vector<std::string> { numberedSentence(1), numberedSentence(2) }));
     EXPECT_EQ(output.sentDatagrams(), 2u);
     EXPECT_EQ(output.droppedDatagrams(), 2u);
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_NE(notices[0].find("UDP " + listener.address() + ": dropping datagrams"), std::string::npos) << notices[0];
-    EXPECT_NE(notices[1].find("datagrams go out again (2 dropped)"), std::string::npos) << notices[1];
+    EXPECT_EQ(notices[0].kind, Notice::Kind::Began);
+    EXPECT_EQ(notices[1].kind, Notice::Kind::Ended);
+    for (const auto& notice : notices) {
+        EXPECT_EQ(notice.subject, "UDP " + listener.address());
+        EXPECT_EQ(notice.state, "refused");
+    }
+    EXPECT_EQ(notices[0].text.find("dropping datagrams ("), 0u) << notices[0].text;
+    EXPECT_EQ(notices[1].text, "datagrams go out again (2 dropped)");
 }
 
 TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)
@@ -121,9 +134,11 @@ TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)
     Listener listener("127.255.255.255");
     if (!listener.bound())
         GTEST_SKIP() << "this system cannot bind 127.255.255.255";
-    UdpOutput output;
+    FakeEventLoop loop;
+    UdpOutput output(loop);
     ASSERT_TRUE(output.open(listener.address("127.255.255.255"))) << output.lastError();
-    ASSERT_TRUE(output.write(numberedSentence(7))) << "dropped: " << output.droppedDatagrams();
+    output.send(numberedSentence(7));
+    ASSERT_EQ(output.sentDatagrams(), 1u) << "dropped: " << output.droppedDatagrams();
     EXPECT_EQ(listener.receive(1), std::vector<std::string> { numberedSentence(7) });
 }
 
@@ -131,10 +146,12 @@ TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadAddressesWithAReason)
 {
     Listener listener("127.0.0.1");
     ASSERT_TRUE(listener.bound());
-    UdpOutput output;
+    FakeEventLoop loop;
+    UdpOutput output(loop);
     int closed = 0;
     output.onClosed = [&] { ++closed; };
-    EXPECT_FALSE(output.write(numberedSentence(1)));
+    output.send(numberedSentence(1));
+    EXPECT_EQ(output.sentDatagrams() + output.droppedDatagrams(), 0u) << "closed, it takes nothing";
 
     const std::pair<const char*, const char*> bad[] = {
         { "10111", "give the host as well as the port" },
@@ -148,12 +165,17 @@ TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadAddressesWithAReason)
     }
 
     ASSERT_TRUE(output.open(listener.address()));
+    EXPECT_FALSE(output.open(listener.address())) << "open already";
     output.close();
+    EXPECT_EQ(closed, 0) << "reported from the event loop, not inside close()";
+    loop.runPending();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(output.isOpen());
-    EXPECT_FALSE(output.write(numberedSentence(2)));
+    output.send(numberedSentence(2));
     output.close();
+    loop.runPending();
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(output.sentDatagrams(), 0u);
     EXPECT_TRUE(listener.receive(1, 200).empty());
 }
 

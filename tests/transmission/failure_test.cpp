@@ -34,10 +34,13 @@ TEST(DeviceFailure, EndsTheTransmissionCleanlyWhereverItHappens)
         rig.port.failOnWrite = c.failOnWrite;
         rig.tx.send();
         rig.tick();
-        if (c.failOnWrite == 0)
+        if (c.failOnWrite == 0) {
             rig.port.fail("device unplugged");
-        else
+            EXPECT_EQ(rig.messages.shown, 0) << "the line reports from the event loop";
+            rig.settle();
+        } else {
             rig.tick();
+        }
 
         // Everything is released at once, the message says what happened.
         EXPECT_EQ(rig.linesWritten().size(), c.linesBeforeFailure);
@@ -66,6 +69,7 @@ TEST(DeviceFailure, ReportedAfterTheEndChangesNothing)
     rig.tx.stop();
     rig.tick();
     rig.port.fail("late report");
+    rig.settle();
     EXPECT_EQ(rig.messages.shown, 0);
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);

@@ -2,6 +2,7 @@
 // of them, nor the line, holds back, delays or ends another.
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_output.h"
 #include "tests/support/lines.h"
 #include "tests/transmission/transmission_rig.h"
 
@@ -9,8 +10,8 @@ namespace korvane::testing {
 namespace {
 
 struct OutputsRig : TransmissionRig {
-    platform::FakeSerialPort network;
-    platform::FakeSerialPort refusing;
+    platform::FakeOutput network { loop };
+    platform::FakeOutput refusing { loop };
     Transmission outTx { state,
         { port, timer, clock, random, files, messages, dialog, [](int) { return std::string("/dev/ttyS0"); },
             { &network, &refusing } } };
@@ -18,16 +19,10 @@ struct OutputsRig : TransmissionRig {
 
     OutputsRig()
     {
-        network.open("tcp");
-        refusing.open("udp");
-        refusing.refuseWrites = true;
+        refusing.dropAll = true;
         outTx.onSent = [this](const std::string& s) { outSent.push_back(s); };
     }
-    void fire()
-    {
-        network.drain();
-        ASSERT_TRUE(timer.fire());
-    }
+    void fire() { ASSERT_TRUE(timer.fire()); }
 };
 
 std::vector<std::string> linesOf(const std::string& bytes)
@@ -45,13 +40,13 @@ TEST(Outputs, EverySimulatedSentenceReachesTheOutputsEvenWhenTheLineHoldsItsCycl
     rig.fire();
     EXPECT_TRUE(rig.port.written.empty());
     EXPECT_TRUE(rig.outSent.empty()) << "held back on the line: neither logged nor echoed";
-    EXPECT_EQ(typesOf(linesOf(rig.network.written)).size(), 10u);
+    EXPECT_EQ(typesOf(linesOf(rig.network.received)).size(), 10u);
 
     rig.port.drain();
     while (rig.outTx.running() && rig.timer.fire())
         rig.port.drain();
-    const auto onNetwork = linesOf(rig.network.written);
-    ASSERT_EQ(onNetwork.size(), 20u) << rig.network.written;
+    const auto onNetwork = linesOf(rig.network.received);
+    ASSERT_EQ(onNetwork.size(), 20u) << rig.network.received;
     for (std::size_t i = 0; i < onNetwork.size(); ++i)
         EXPECT_EQ(typeOf(onNetwork[i]), oneCycle[i % 5]) << onNetwork[i];
     // What the line took is the end of what the network got, in the same order.
@@ -72,13 +67,13 @@ TEST(Outputs, APlayedLineReachesTheOutputsOnceWhenTheLineTakesIt)
     rig.port.pending = 100000;
     for (int i = 0; i < 5; ++i)
         rig.fire();
-    EXPECT_TRUE(rig.network.written.empty()) << "a recording waits for the line; it is never skipped";
+    EXPECT_TRUE(rig.network.received.empty()) << "a recording waits for the line; it is never skipped";
     rig.port.drain();
     while (rig.outTx.running() && rig.timer.fire())
         rig.port.drain();
     const std::vector<std::string> lines { "$GPGGA,1", "$GPRMC,2", "$GPVTG,3" };
     EXPECT_EQ(linesOf(rig.port.written), lines);
-    EXPECT_EQ(linesOf(rig.network.written), lines);
+    EXPECT_EQ(linesOf(rig.network.received), lines);
 }
 
 TEST(Outputs, AFailingOutputNeverEndsTheTransmission)

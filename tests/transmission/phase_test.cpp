@@ -77,8 +77,11 @@ TEST(SlowClose, QuitReportsClosedOnlyOnceThePortHasClosed)
         EXPECT_TRUE(rig.port.closing);
         EXPECT_EQ(closed, 0) << "the port still writes out what it holds";
         rig.tx.quit([&] { ++closed; }); // a second quit (SIGTERM after the close box)
+        rig.settle();
         EXPECT_EQ(closed, 0);
         rig.port.finishClose();
+        EXPECT_EQ(closed, 0) << "the line reports from the event loop";
+        rig.settle();
         EXPECT_EQ(closed, 2);
         EXPECT_FALSE(rig.tx.running());
         EXPECT_EQ(rig.finished, 0) << "quit raises no onFinished";
@@ -103,6 +106,7 @@ TEST(SlowClose, TheEndIsReportedOnceThePortHasClosedAndSendWaitsForIt)
     rig.tx.send();
     EXPECT_EQ(rig.port.openCalls, 1) << "no open while the port still closes";
     rig.port.finishClose();
+    rig.settle();
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);
     EXPECT_EQ(rig.port.openCalls, 2) << "the Send pressed meanwhile starts now";
@@ -126,6 +130,7 @@ TEST(SlowClose, AnErrorEndsIdleOnlyOnceItsMessageIsReadAndThePortHasClosed)
             rig.messages.dismiss();
         else
             rig.port.finishClose();
+        rig.settle();
         EXPECT_TRUE(rig.tx.running());
         EXPECT_EQ(rig.finished, 0);
         if (messageFirst)

@@ -191,6 +191,7 @@ TEST(PlaybackFeed, StopAndQuitDoNotWaitForAQuietWriter)
         if (quit) {
             bool closed = false;
             rig.tx.quit([&] { closed = true; });
+            rig.settle();
             EXPECT_TRUE(closed);
         } else {
             rig.tx.stop();

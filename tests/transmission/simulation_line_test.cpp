@@ -12,6 +12,7 @@ namespace {
 // 1) is refused, or the n-th look at the backlog finds more than a cycle.
 class BusyMomentsPort : public platform::FakeSerialPort {
 public:
+    using FakeSerialPort::FakeSerialPort;
     bool write(std::string_view bytes) override
     {
         if (refusedWrites.count(++writes))
@@ -29,7 +30,7 @@ public:
 };
 
 struct BusyRig : TransmissionRig {
-    BusyMomentsPort busyPort;
+    BusyMomentsPort busyPort { loop };
     Transmission busyTx { state,
         { busyPort, timer, clock, random, files, messages, dialog, [](int) { return std::string("/dev/ttyS0"); } } };
     std::vector<std::string> busySent;

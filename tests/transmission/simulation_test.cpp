@@ -217,6 +217,7 @@ TEST(Simulation, WithoutAReceiverInItsPartsTheTransmissionKeepsItsOwn)
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[1].rfind(gga, 0), 0u) << lines[1] << ": the default model, carried between transmissions";
         port.written.clear();
+        port.deliver(); // the line's close, so that the next Send starts
         clock.advanceSeconds(1);
     }
 }

@@ -9,6 +9,7 @@
 #include "nmea/sentence_reading.h"
 #include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
 #include "platform/fake/fake_random_source.h"
@@ -25,6 +26,7 @@ namespace korvane::testing {
 // real port may report a refused write before write() returns.
 class SerialPortFailingOnWrite : public platform::FakeSerialPort {
 public:
+    using FakeSerialPort::FakeSerialPort;
     bool write(std::string_view bytes) override
     {
         const bool accepted = platform::FakeSerialPort::write(bytes);
@@ -38,11 +40,31 @@ public:
     int writes = 0;
 };
 
+// A timer that, once its tick has been handled, lets the event loop run what
+// became due meanwhile, as the real loop does before anything else happens.
+class LoopTimer : public platform::FakeTimer {
+public:
+    explicit LoopTimer(platform::FakeEventLoop& loop)
+        : loop_(loop)
+    {
+    }
+    bool fire()
+    {
+        const bool fired = FakeTimer::fire();
+        loop_.runPending();
+        return fired;
+    }
+
+private:
+    platform::FakeEventLoop& loop_;
+};
+
 // A transmission over fakes, with the window state at its initial values.
 struct TransmissionRig {
+    platform::FakeEventLoop loop;
     WindowState state;
-    SerialPortFailingOnWrite port;
-    platform::FakeTimer timer;
+    SerialPortFailingOnWrite port { loop };
+    LoopTimer timer { loop };
     platform::FakeClock clock; // 12:35:19 on 10 October 2004
     platform::ScriptedRandomSource random { { 0.25f, 0.5f, 0.75f } };
     platform::FakeTextFiles files;
@@ -94,6 +116,9 @@ struct TransmissionRig {
         return ticks;
     }
 
+    // Runs what the line reported meanwhile (closed, failed).
+    void settle() { loop.runPending(); }
+
     // A file for playback, chosen through "Datei laden".
     void chooseFile(const std::string& path, const std::string& content)
     {
@@ -106,9 +131,11 @@ struct TransmissionRig {
     // CR LF is a fault and is returned as it is, so that comparisons fail.
     std::vector<std::string> linesWritten() const { return splitLines(port.written, LineEnds::CrLf); }
 
-    // Send shown, Stop hidden, nothing open, nothing running.
-    void expectIdle() const
+    // Send shown, Stop hidden, nothing open, nothing running, once the loop
+    // has delivered what the line reported.
+    void expectIdle()
     {
+        settle();
         EXPECT_FALSE(tx.running());
         EXPECT_TRUE(state.command2Visible.get());
         EXPECT_FALSE(state.command4Visible.get());

@@ -35,11 +35,13 @@ protected:
         return w;
     }
 
-    // One tick of the pacing timer, then the port takes what was written.
+    // One tick of the pacing timer, then the port takes what was written
+    // and reports what it has to (a close) from its event loop.
     void tick()
     {
         ASSERT_TRUE(timer.fire());
         port.drain();
+        port.deliver();
     }
 
     bool logShows(const std::string& text)

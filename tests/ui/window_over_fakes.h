@@ -43,10 +43,12 @@ struct WindowOverFakes {
         { port, timer, clock, random, files, messages, dialog,
             [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
 
-    // The line takes what was written, then the timer ticks.
+    // The line takes what was written and says what it has to say (a close
+    // finished), then the timer ticks.
     bool tick()
     {
         port.drain();
+        port.deliver();
         return timer.fire();
     }
 };

@@ -153,7 +153,7 @@ void run(int clients, int intervalMs, int seconds)
     QObject::connect(&pacing, &QTimer::timeout, [&] {
         for (const char* sentence : kCycle) {
             const std::string_view s(sentence);
-            output.write(s);
+            output.send(s);
             bytesPerClient += s.size();
         }
         ++cycles;

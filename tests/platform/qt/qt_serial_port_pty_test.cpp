@@ -19,11 +19,17 @@ using testing::readOnThisThread;
 using testing::readWhileRunning;
 using testing::TempDir;
 
+bool openLine(SerialLine& line, const std::string& device)
+{
+    std::string reason;
+    return line.open(device, reason);
+}
+
 TEST(QtSerialPortTest, SendsExactBytesInOrderOnALineSetTo4800N81)
 {
     PtyPair pty;
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     EXPECT_TRUE(port.isOpen());
 
     termios tio {};
@@ -57,7 +63,7 @@ TEST(QtSerialPortTest, PendingFollowsA4800BaudLineThoughTheDeviceTookEverything)
 {
     PtyPair pty;
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     const std::string second(480, 'x'); // one second of line time
     ASSERT_TRUE(port.write(second));
     const std::size_t atOnce = port.pendingBytes();
@@ -75,7 +81,7 @@ TEST(QtSerialPortTest, PendingFollowsA4800BaudLineThoughTheDeviceTookEverything)
     ASSERT_TRUE(port.write(second));
     port.close();
     EXPECT_TRUE(testing::waitFor([&] { return !port.isDraining(); }));
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     EXPECT_EQ(port.pendingBytes(), 0u);
 }
 
@@ -83,7 +89,7 @@ TEST(QtSerialPortTest, CloseWritesOutEverythingQueuedBeforeClosing)
 {
     PtyPair pty;
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
 
     std::string expected;
     for (int i = 0; expected.size() + 100 < QtSerialPort::kQueueCap; ++i) {
@@ -115,7 +121,7 @@ TEST(QtSerialPortTest, CloseGivesUpAtItsDeadlineWhenNobodyReads)
 {
     PtyPair pty; // the master is never read
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     for (int i = 0; port.pendingBytes() < QtSerialPort::kQueueCap; ++i)
         ASSERT_TRUE(port.write(numberedSentence(i)));
     QTest::qWait(50); // the terminal fills up and stops taking bytes
@@ -130,7 +136,7 @@ TEST(QtSerialPortTest, CloseGivesUpAtItsDeadlineWhenNobodyReads)
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(port.isDraining());
     // Nothing is left open: the next transmission opens the device afresh.
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     EXPECT_TRUE(port.isOpen());
 }
 
@@ -142,7 +148,7 @@ TEST(QtSerialPortTest, OpeningWhileACloseDrainsEndsThatClose)
     QtSerialPort port;
     int closed = 0;
     port.onClosed = [&] { ++closed; };
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     std::string expected;
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(port.write(numberedSentence(i)));
@@ -150,8 +156,9 @@ TEST(QtSerialPortTest, OpeningWhileACloseDrainsEndsThatClose)
     }
     port.close();
     ASSERT_TRUE(port.isDraining());
-    ASSERT_TRUE(port.open(pty.slavePath()));
-    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
+    EXPECT_EQ(closed, 0) << "onClosed comes from the event loop, not from inside open()";
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 1; }));
     EXPECT_TRUE(port.isOpen());
     ASSERT_TRUE(port.write(numberedSentence(100)));
     expected += numberedSentence(100);
@@ -161,8 +168,8 @@ TEST(QtSerialPortTest, OpeningWhileACloseDrainsEndsThatClose)
     PtyPair other;
     ASSERT_TRUE(port.write(numberedSentence(101)));
     port.close();
-    ASSERT_TRUE(port.open(other.slavePath()));
-    EXPECT_EQ(closed, 2);
+    ASSERT_TRUE(openLine(port, other.slavePath()));
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 2; }));
     EXPECT_FALSE(port.isDraining());
     ASSERT_TRUE(port.write(numberedSentence(102)));
     EXPECT_EQ(readWhileRunning(other.master(), numberedSentence(102).size()), numberedSentence(102));
@@ -177,7 +184,7 @@ TEST_P(QtSerialPortVanishTest, ClosesAndReportsOnceWithoutHanging)
     const bool writing = GetParam();
     PtyPair pty;
     auto port = std::make_unique<QtSerialPort>();
-    ASSERT_TRUE(port->open(pty.slavePath()));
+    ASSERT_TRUE(openLine(*port, pty.slavePath()));
 
     int failures = 0;
     bool openDuringReport = true;
@@ -215,7 +222,7 @@ TEST(QtSerialPortTest, SurvivesWritesAndCloseAfterTheDeviceFailed)
 {
     PtyPair pty;
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     int failures = 0;
     port.onFailure = [&](const std::string&) { ++failures; };
 
@@ -233,18 +240,24 @@ TEST(QtSerialPortTest, OpeningAnythingButASerialDeviceFailsCleanly)
 {
     TempDir dir;
     testing::writeFile(dir.file("capture.nmea"), "$GPGGA\r\n");
-    const std::string notTerminals[] = {
-        dir.file("no-such-device"),
-        dir.path().string(), // a directory
-        dir.file("capture.nmea"), // a regular file
-        "/dev/null", // a character device that is no terminal
+    // The reason is the system's own text, bare, for "DEVICE: REASON".
+    const std::pair<std::string, std::string> notTerminals[] = {
+        { dir.file("no-such-device"), "No such file or directory" }, { dir.path().string(), "Is a directory" },
+        { dir.file("capture.nmea"), "Inappropriate ioctl for device" }, // a regular file
+        { "/dev/null", "" }, // a character device that is no terminal: whatever the system says
     };
-    for (const auto& device : notTerminals) {
+    for (const auto& [device, expectedReason] : notTerminals) {
         SCOPED_TRACE(device);
         QtSerialPort port;
         int failures = 0;
         port.onFailure = [&](const std::string&) { ++failures; };
-        EXPECT_FALSE(port.open(device));
+        std::string reason;
+        EXPECT_FALSE(port.open(device, reason));
+        if (expectedReason.empty())
+            EXPECT_FALSE(reason.empty());
+        else
+            EXPECT_EQ(reason, expectedReason);
+        EXPECT_EQ(reason.find(device), std::string::npos) << "bare: the message names the device";
         EXPECT_FALSE(port.isOpen());
         port.write("$GPGGA\r\n");
         EXPECT_EQ(port.pendingBytes(), 0u);
@@ -255,6 +268,18 @@ TEST(QtSerialPortTest, OpeningAnythingButASerialDeviceFailsCleanly)
     EXPECT_EQ(testing::readFile(dir.file("capture.nmea")), "$GPGGA\r\n");
 }
 
+TEST(QtSerialPortTest, ADeviceAnotherPortHoldsIsBusyInTheSystemsWords)
+{
+    PtyPair pty;
+    QtSerialPort first;
+    ASSERT_TRUE(openLine(first, pty.slavePath()));
+    QtSerialPort second;
+    std::string reason;
+    EXPECT_FALSE(second.open(pty.slavePath(), reason));
+    EXPECT_EQ(reason, "Device or resource busy");
+    EXPECT_TRUE(first.isOpen());
+}
+
 // A reader that stops reading (a consumer in a debugger, a null-modem pair
 // nobody reads) is an overloaded line: the port stays open, what waits stays
 // bounded, refusals are whole writes, and when the reader reads again it gets
@@ -263,7 +288,7 @@ TEST(QtSerialPortTest, AReaderThatStopsReadingIsAnOverloadedLineNotAFailure)
 {
     PtyPair pty;
     QtSerialPort port;
-    ASSERT_TRUE(port.open(pty.slavePath()));
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
     int failures = 0;
     port.onFailure = [&](const std::string&) { ++failures; };
 

@@ -121,6 +121,12 @@ private:
     std::string received_;
 };
 
+// A notice as a person reads it.
+std::string said(const Notice& notice)
+{
+    return notice.subject + ": " + notice.text;
+}
+
 struct Listening {
     std::unique_ptr<TcpServerOutput> output;
     std::vector<std::string> notices;
@@ -128,7 +134,7 @@ struct Listening {
     explicit Listening(TcpServerOutput::Limits limits = {})
         : output(std::make_unique<TcpServerOutput>(limits))
     {
-        output->onNotice = [this](const std::string& text) { notices.push_back(text); };
+        output->onNotice = [this](const Notice& notice) { notices.push_back(said(notice)); };
         EXPECT_TRUE(output->open("127.0.0.1:0")) << output->lastError();
         EXPECT_NE(output->localPort(), 0);
     }
@@ -157,8 +163,7 @@ TEST(TcpServerOutputTest, EveryClientGetsEverySentenceFromItsConnectionOnInOrder
             clients.push_back(std::make_unique<Client>(server.port()));
             ASSERT_TRUE(server.waitForClients(4));
         }
-        ASSERT_TRUE(server.output->write(numberedSentence(n)));
-        EXPECT_EQ(server.output->pendingBytes(), 0u);
+        server.output->send(numberedSentence(n));
         if (n % 20 == 0)
             QTest::qWait(1);
     }
@@ -187,7 +192,7 @@ TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStil
 
     const std::string junk(4096, '?');
     for (int n = 1; n <= 1500; ++n) {
-        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+        server.output->send(numberedSentence(n));
         if (n % 50 == 0) {
             talker.send(junk);
             talker.read();
@@ -201,7 +206,7 @@ TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStil
     talker.send(junk);
     server.output->close();
     EXPECT_FALSE(server.output->isOpen());
-    EXPECT_FALSE(server.output->write(numberedSentence(9999)));
+    server.output->send(numberedSentence(9999)); // closed: taken by nobody
 
     ASSERT_GT(all.size(), 32u * 1024) << "enough to fill the slow client's buffers";
     for (Client* client : { &talker, &slow }) {
@@ -249,7 +254,7 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
         while (afterwards < 50 && std::chrono::steady_clock::now() < giveUp) {
             for (int i = 0; i < c.burst; ++i) {
                 const auto start = std::chrono::steady_clock::now();
-                ASSERT_TRUE(server.output->write(line(++n, c.length)));
+                server.output->send(line(++n, c.length));
                 longestWrite = std::max(longestWrite, std::chrono::steady_clock::now() - start);
             }
             if (server.output->disconnectedClients() > 0)
@@ -286,8 +291,10 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     ASSERT_TRUE(server.waitForClients(1));
     const std::string all = sentences(1, 1000);
     for (int n = 1; n <= 1000; ++n)
-        ASSERT_TRUE(server.output->write(numberedSentence(n)));
-    EXPECT_EQ(server.noticesWith("falls behind"), 1u) << ::testing::PrintToString(server.notices);
+        server.output->send(numberedSentence(n));
+    EXPECT_TRUE(server.notices.size() == 1) << "notices come from the event loop, not from inside send()";
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("falls behind") == 1; }))
+        << ::testing::PrintToString(server.notices);
     EXPECT_EQ(server.noticesWith("keeps up again"), 0u);
 
     late.readWhileRunning(all.size());
@@ -309,7 +316,7 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
     ASSERT_TRUE(waitFor([&] { return server.output->refusedClients() == 1; }));
     EXPECT_EQ(server.noticesWith("refused: 16 clients are connected already"), 1u);
     for (int n = 1; n <= 20; ++n)
-        ASSERT_TRUE(server.output->write(numberedSentence(n)));
+        server.output->send(numberedSentence(n));
     extra.readWhileRunning(1);
     EXPECT_TRUE(extra.ended());
     EXPECT_EQ(extra.received(), "");
@@ -325,7 +332,7 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
     ASSERT_TRUE(server.waitForClients(15));
     Client next(server.port());
     ASSERT_TRUE(server.waitForClients(16));
-    ASSERT_TRUE(server.output->write(numberedSentence(21)));
+    server.output->send(numberedSentence(21));
     next.readWhileRunning(numberedSentence(21).size());
     EXPECT_EQ(next.received(), numberedSentence(21));
     EXPECT_EQ(server.output->refusedClients(), 1u);
@@ -338,14 +345,14 @@ TEST(TcpServerOutputTest, ANoticeHandlerMayCloseTheOutput)
     Listening server({ .clients = 1 });
     int closed = 0;
     server.output->onClosed = [&] { ++closed; };
-    server.output->onNotice = [&](const std::string& text) {
-        server.notices.push_back(text);
-        if (text.find("refused") != std::string::npos)
+    server.output->onNotice = [&](const Notice& notice) {
+        server.notices.push_back(said(notice));
+        if (notice.text.find("refused") != std::string::npos)
             server.output->close();
     };
     Client first(server.port());
     ASSERT_TRUE(server.waitForClients(1));
-    ASSERT_TRUE(server.output->write(numberedSentence(1)));
+    server.output->send(numberedSentence(1));
     Client second(server.port());
     ASSERT_TRUE(waitFor([&] { return closed == 1; }));
     EXPECT_FALSE(server.output->isOpen());
@@ -366,7 +373,7 @@ TEST(TcpServerOutputTest, AThousandClientsComingAndGoingLeaveNoDescriptorBehind)
             clients.push_back(std::make_unique<Client>(server.port()));
         ASSERT_TRUE(waitFor([&] { return server.output->acceptedClients() == std::size_t(round + 1) * 10; }))
             << "round " << round;
-        ASSERT_TRUE(server.output->write(numberedSentence(++n)));
+        server.output->send(numberedSentence(++n));
         for (int i = 0; i < 10; ++i) {
             // Some talk, some read, some reset the connection.
             if (i % 3 == 0)
@@ -389,7 +396,7 @@ TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
     int closed = 0;
     TcpServerOutput second;
     second.onClosed = [&] { ++closed; };
-    EXPECT_FALSE(second.write(numberedSentence(1)));
+    second.send(numberedSentence(1));
 
     const std::string taken = "127.0.0.1:" + std::to_string(first.port());
     const std::pair<std::string, std::string> cases[] = {
@@ -411,7 +418,8 @@ TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
     ASSERT_TRUE(second.open(taken)) << second.lastError();
     EXPECT_EQ(second.localPort(), first.port());
     second.close();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 0) << "onClosed comes from the event loop, not from inside close()";
+    EXPECT_TRUE(waitFor([&] { return closed == 1; }));
 }
 
 } // namespace

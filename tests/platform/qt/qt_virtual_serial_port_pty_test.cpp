@@ -20,6 +20,13 @@ using testing::readOnThisThread;
 using testing::readWhileRunning;
 using testing::TempDir;
 
+// The device name means nothing to the virtual port.
+bool openLine(SerialLine& line)
+{
+    std::string reason;
+    return line.open("any name", reason);
+}
+
 // A consumer of the terminal, as gpsd or a chart plotter would open it.
 class Consumer {
 public:
@@ -53,7 +60,7 @@ TEST(VirtualSerialPortTest, AConsumerOfTheSlaveGetsExactBytesOnARawLine)
     ASSERT_TRUE(port);
     EXPECT_EQ(port->slavePath().rfind("/dev/pts/", 0), 0u) << port->slavePath();
     EXPECT_FALSE(port->isOpen());
-    ASSERT_TRUE(port->open("the name does not matter"));
+    ASSERT_TRUE(openLine(*port));
 
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
@@ -91,7 +98,7 @@ TEST(VirtualSerialPortTest, AStalledConsumerShowsAsPendingBytesWithBoundedMemory
 {
     auto port = makePort();
     ASSERT_TRUE(port);
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
     int failures = 0;
@@ -136,7 +143,7 @@ TEST(VirtualSerialPortTest, WithNoConsumerEverySentenceGoesOutAndTheNextConsumer
 {
     auto port = makePort();
     ASSERT_TRUE(port);
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     // Far more than the terminal and our queue could keep.
     for (int i = 0; i < 5000; ++i) {
         ASSERT_TRUE(port->write(numberedSentence(i))) << i;
@@ -175,7 +182,7 @@ TEST(VirtualSerialPortTest, ASlowButReadingConsumerLosesNothing)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
 
@@ -210,7 +217,7 @@ TEST(VirtualSerialPortTest, TheLastSentencesArriveBeforeTheCloseFinishesEveryTim
     for (int run = 0; run < runs; ++run) {
         auto port = makePort();
         ASSERT_TRUE(port);
-        ASSERT_TRUE(port->open({}));
+        ASSERT_TRUE(openLine(*port));
         Consumer consumer(port->slavePath());
         ASSERT_GE(consumer.fd(), 0);
         std::string expected;
@@ -251,12 +258,13 @@ TEST(VirtualSerialPortTest, CloseEndsAtItsDeadlineOrAtOnceWithNoConsumer)
     ASSERT_TRUE(port);
     int closed = 0;
     port->onClosed = [&] { ++closed; };
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     port->write(numberedSentence(1));
     port->close();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 0) << "onClosed comes from the event loop, not from inside close()";
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 1; }));
 
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
     port->write(numberedSentence(2));
@@ -277,7 +285,7 @@ TEST(VirtualSerialPortTest, CloseStopsWritingButTheTerminalLivesForTheNextOpen)
     ASSERT_TRUE(port);
     int closed = 0;
     port->onClosed = [&] { ++closed; };
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
     port->write(numberedSentence(1));
@@ -288,9 +296,10 @@ TEST(VirtualSerialPortTest, CloseStopsWritingButTheTerminalLivesForTheNextOpen)
 
     // Opened again while the close still waits for the consumer: that wait
     // ends, and the next transmission follows the last one on the line.
-    ASSERT_TRUE(port->open({}));
-    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(openLine(*port));
+    EXPECT_EQ(closed, 0) << "onClosed comes from the event loop, not from inside open()";
     EXPECT_FALSE(port->isDraining());
+    EXPECT_TRUE(testing::waitFor([&] { return closed == 1; }));
     port->write(numberedSentence(3));
     const std::string expected = numberedSentence(1) + numberedSentence(3);
     EXPECT_EQ(readWhileRunning(consumer.fd(), expected.size()), expected);
@@ -300,7 +309,7 @@ TEST(VirtualSerialPortTest, WhatAConsumerSendsIsDiscardedSoItNeverBlocks)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
-    ASSERT_TRUE(port->open({}));
+    ASSERT_TRUE(openLine(*port));
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
 

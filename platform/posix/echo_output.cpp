@@ -1,0 +1,105 @@
+#include "platform/posix/echo_output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::platform {
+
+int openStandardOutputWithoutBlocking()
+{
+    struct stat st { };
+    if (::fstat(STDOUT_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+        return -1;
+    return ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+EchoOutput::EchoOutput(int fd, WriteReadiness& readiness, EventLoop& loop, Timer& look, Timer& deadline)
+    : writer_(fd, readiness, kMaxQueued)
+    , drain_(look, deadline)
+    , posted_(loop)
+{
+    writer_.onFlushed = [this](DescriptorWriter::Flush flushed) {
+        afterFlush(flushed);
+        drain_.check();
+    };
+}
+
+EchoOutput::~EchoOutput() = default;
+
+void EchoOutput::send(std::string_view sentence)
+{
+    if (!open_ || error_ != 0)
+        return;
+    if (sentence.size() >= 2 && sentence.substr(sentence.size() - 2) == "\r\n")
+        sentence.remove_suffix(2);
+    std::string line(sentence);
+    line += '\n';
+    DescriptorWriter::Flush flushed;
+    if (!writer_.offer(line, flushed)) {
+        ++dropped_;
+        ++droppedSinceNotice_;
+        if (!dropping_) {
+            dropping_ = true;
+            notice(Notice::Kind::Began, "does not keep up; echoed lines are dropped");
+        }
+        return;
+    }
+    afterFlush(flushed);
+}
+
+void EchoOutput::afterFlush(DescriptorWriter::Flush flushed)
+{
+    if (flushed.error != 0) {
+        fail(flushed.error);
+        return;
+    }
+    if (dropping_ && writer_.queue().empty()) {
+        dropping_ = false;
+        notice(
+            Notice::Kind::Ended, "keeps up again (" + std::to_string(droppedSinceNotice_) + " echoed lines dropped)");
+        droppedSinceNotice_ = 0;
+    }
+}
+
+void EchoOutput::fail(int error)
+{
+    if (error_ != 0)
+        return;
+    error_ = error;
+    writer_.stop();
+    writer_.queue().clear();
+    posted_.post([this, reason = std::string(std::strerror(error))] {
+        auto handler = onFailure;
+        if (handler)
+            handler(reason);
+    });
+}
+
+void EchoOutput::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    drain_.begin([this] { return error_ != 0 || writer_.queue().empty(); },
+        [this](bool) {
+            // A reader stalled this long gets nothing more.
+            writer_.stop();
+            auto handler = onClosed;
+            if (handler)
+                handler();
+        },
+        kCloseDeadline);
+}
+
+void EchoOutput::notice(Notice::Kind kind, const std::string& text)
+{
+    posted_.post([this, notice = Notice { kind, "standard output", text, "dropping" }] {
+        if (onNotice)
+            onNotice(notice);
+    });
+}
+
+} // namespace korvane::platform

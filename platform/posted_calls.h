@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/event_loop.h"
+
+namespace korvane::platform {
+
+// Work an object posts to the event loop about itself: what is still due
+// when the object goes (or when it cancels) is dropped, so the loop never
+// calls into an object that is gone.
+class PostedCalls {
+public:
+    explicit PostedCalls(EventLoop& loop)
+        : loop_(loop)
+    {
+    }
+    PostedCalls(const PostedCalls&) = delete;
+    PostedCalls& operator=(const PostedCalls&) = delete;
+
+    void post(std::function<void()> work)
+    {
+        loop_.post([token = std::weak_ptr<int>(token_), work = std::move(work)] {
+            if (!token.expired())
+                work();
+        });
+    }
+    // Drops whatever was posted and has not run yet.
+    void cancelAll() { token_ = std::make_shared<int>(0); }
+
+private:
+    EventLoop& loop_;
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
+
+} // namespace korvane::platform
