@@ -26,8 +26,16 @@ public:
 class LineStreams {
 public:
     virtual ~LineStreams() = default;
-    // Nothing when the file cannot be opened for reading (or is a directory).
-    virtual std::unique_ptr<LineStream> openLineStream(const std::string& path) = 0;
+    // Nothing when the file cannot be opened for reading (or is a directory);
+    // `reason` then says why in the system's words ("No such file or
+    // directory", "Is a directory").
+    virtual std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) = 0;
+    // The same, for a caller that needs no reason.
+    std::unique_ptr<LineStream> openLineStream(const std::string& path)
+    {
+        std::string unused;
+        return openLineStream(path, unused);
+    }
 };
 
 } // namespace korvane::platform

@@ -1,8 +1,6 @@
 #include "transmission/transmission.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -142,7 +140,7 @@ void Transmission::Impl::handle(const std::function<void()>& body)
     } catch (const std::exception& e) {
         unexpected(e.what());
     } catch (...) {
-        unexpected("unbekannte Ausnahme");
+        unexpected("an exception of unknown kind");
     }
 }
 
@@ -235,11 +233,10 @@ bool Transmission::Impl::startSource(const std::string& path)
         source = std::make_unique<SimulationSource>(receiver, parts.clock, parts.random, std::move(report));
         return true;
     }
-    auto stream = parts.files.openLineStream(path);
+    std::string reason;
+    auto stream = parts.files.openLineStream(path, reason);
     if (!stream) {
-        // Until the files say why themselves, errno still holds the reason.
-        endWithError(TransmissionEnd::FileError,
-            { platform::Problem::Kind::FileNotOpened, path, errno != 0 ? std::strerror(errno) : "" });
+        endWithError(TransmissionEnd::FileError, { platform::Problem::Kind::FileNotOpened, path, reason });
         return false;
     }
     source = std::make_unique<PlaybackSource>(std::move(stream), std::move(report));

@@ -46,13 +46,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<LineStream> FakeTextFiles::openLineStream(const std::string& path)
+std::unique_ptr<LineStream> FakeTextFiles::openLineStream(const std::string& path, std::string& reason)
 {
     if (auto it = feeds.find(path); it != feeds.end())
         return std::make_unique<FeedLineStream>(it->second, openReaders);
     auto it = contents.find(path);
-    if (it == contents.end())
+    if (it == contents.end()) {
+        reason = "No such file or directory";
         return nullptr;
+    }
     auto whole = std::make_shared<FakeFeed>(FakeFeed { it->second, true, false });
     return std::make_unique<FeedLineStream>(std::move(whole), openReaders);
 }

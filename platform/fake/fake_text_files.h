@@ -23,7 +23,9 @@ class FakeTextFiles : public LineStreams {
 public:
     static constexpr std::size_t kMaxStreamLineLength = 4096;
 
-    std::unique_ptr<LineStream> openLineStream(const std::string& path) override;
+    using LineStreams::openLineStream;
+    // A path in neither map cannot be opened: "No such file or directory".
+    std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) override;
 
     std::map<std::string, std::string> contents;
     std::map<std::string, std::shared_ptr<FakeFeed>> feeds;

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_text_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -92,13 +93,16 @@ private:
 
 // Opens `path` for reading with `flags`; -1 when it cannot be opened or is a
 // directory (which opens fine for reading but has no lines to give).
+// -1 with errno saying why when the file cannot be read line by line.
 int openForLines(const std::string& path, int flags, struct stat& st)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | flags);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     if (S_ISREG(st.st_mode))
@@ -108,13 +112,17 @@ int openForLines(const std::string& path, int flags, struct stat& st)
 
 } // namespace
 
-std::unique_ptr<LineStream> PosixTextFiles::openLineStream(const std::string& path)
+std::unique_ptr<LineStream> PosixTextFiles::openLineStream(const std::string& path, std::string& reason)
 {
     // Non-blocking: opening a FIFO with no writer, or reading a quiet pipe,
     // must never hold up the caller.
     struct stat st { };
     const int fd = openForLines(path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY, st);
-    return fd < 0 ? nullptr : std::make_unique<FileLineStream>(fd, st);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<FileLineStream>(fd, st);
 }
 
 } // namespace korvane::platform

@@ -21,7 +21,8 @@ public:
     static constexpr std::size_t kMaxStreamLineLength = 1024 * 1024;
     static constexpr std::size_t kReadBufferSize = 64 * 1024;
 
-    std::unique_ptr<LineStream> openLineStream(const std::string& path) override;
+    using LineStreams::openLineStream;
+    std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) override;
 };
 
 } // namespace korvane::platform

@@ -131,7 +131,7 @@ void QtSerialPort::pump()
     const std::string_view waiting = queue_.waiting();
     const qint64 n = port_->write(waiting.data(), static_cast<qint64>(waiting.size()));
     if (n < 0) {
-        fail("Auf " + device_ + " kann nicht geschrieben werden: " + port_->errorString().toStdString());
+        fail("cannot write: " + port_->errorString().toStdString());
         return;
     }
     queue_.took(static_cast<std::size_t>(n));
@@ -209,13 +209,13 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error)
     switch (error) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
-        fail("Die Verbindung zu " + device_ + " ist abgerissen (Gerät entfernt?).");
+        fail("the device has gone (unplugged or hung up)");
         break;
     case QSerialPort::WriteError:
-        fail("Auf " + device_ + " kann nicht geschrieben werden: " + detail);
+        fail("cannot write: " + detail);
         break;
     default:
-        fail("Fehler an " + device_ + ": " + detail);
+        fail(detail);
         break;
     }
 }

@@ -263,7 +263,7 @@ bool VirtualSerialPort::afterFlush(DescriptorWriter::Flush flushed)
         return true;
     }
     if (flushed.error != 0) {
-        fail("The pseudo-terminal " + slavePath_ + " refuses writes: " + systemError(flushed.error));
+        fail("the pseudo-terminal refuses writes: " + systemError(flushed.error));
         return false;
     }
     return true;

@@ -211,7 +211,10 @@ TEST_P(QtSerialPortVanishTest, ClosesAndReportsOnceWithoutHanging)
 
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(openDuringReport);
-    EXPECT_NE(reason.find(pty.slavePath()), std::string::npos) << reason;
+    // The reason is for a person at a terminal, after the device's name:
+    // "korvane: /dev/pts/7: sending failed: the device has gone (...)".
+    EXPECT_TRUE(reason.rfind("the device has gone", 0) == 0 || reason.rfind("cannot write: ", 0) == 0) << reason;
+    EXPECT_EQ(reason.find(pty.slavePath()), std::string::npos) << "the device is named once, before: " << reason;
     EXPECT_EQ(port, nullptr);
 }
 
