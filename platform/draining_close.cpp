@@ -8,10 +8,16 @@ DrainingClose::DrainingClose(Timer& look, Timer& deadline)
     : look_(look)
     , deadline_(deadline)
 {
+    // Nothing here touches `this` after end(): the owner may go away in its
+    // finish, and this object with it.
     look_.onTick = [this] {
-        check();
-        if (active_)
-            look_.start(static_cast<int>(drainCheckEvery.count()));
+        if (!active_)
+            return;
+        if (drained_ && drained_()) {
+            end(true);
+            return;
+        }
+        look_.start(static_cast<int>(drainCheckEvery.count()));
     };
     deadline_.onTick = [this] {
         if (active_)

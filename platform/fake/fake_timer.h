@@ -22,8 +22,9 @@ public:
         if (!active_)
             return false;
         active_ = false;
-        if (onTick)
-            onTick();
+        // A copy, as the real timer does: the handler may destroy this timer.
+        if (auto tick = onTick)
+            tick();
         return true;
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/fake/fake_timer.h"
@@ -114,6 +115,37 @@ TEST(DrainingClose, AFinishMayBeginTheNextClose)
         rig.look.fire();
     EXPECT_EQ(begun, 3);
     EXPECT_FALSE(rig.close.active());
+}
+
+// An owner that goes away in its finish, with its timers and the close:
+// nothing may touch them after, whichever timer ended the close. (Under the
+// sanitizers a touch after the end is a use after free.)
+TEST(DrainingClose, AFinishMayDestroyTheOwner)
+{
+    struct Owner {
+        FakeTimer look;
+        FakeTimer deadline;
+        DrainingClose close { look, deadline };
+    };
+    for (const bool byDeadline : { false, true }) {
+        SCOPED_TRACE(byDeadline ? "the deadline ends it" : "a look finds it drained");
+        auto owner = std::make_unique<Owner>();
+        bool finished = false;
+        owner->close.begin([byDeadline] { return !byDeadline; },
+            [&](bool) {
+                finished = true;
+                owner.reset();
+            });
+        Owner* raw = owner.get();
+        if (byDeadline) {
+            ASSERT_TRUE(raw->look.fire());
+            ASSERT_TRUE(raw->deadline.fire());
+        } else {
+            ASSERT_TRUE(raw->look.fire());
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(owner, nullptr);
+    }
 }
 
 } // namespace
