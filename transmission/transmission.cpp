@@ -469,11 +469,6 @@ void Transmission::quit(std::function<void()> closed)
     impl_->handle([this, &closed] { impl_->quit(std::move(closed)); });
 }
 
-bool Transmission::running() const
-{
-    return impl_->phase != Phase::Idle;
-}
-
 TransmissionEnd Transmission::lastEnd() const
 {
     return impl_->lastEnd;

@@ -122,11 +122,6 @@ public:
     // call's `closed` is called once.
     void quit(std::function<void()> closed = {});
 
-    // From Send until the window is idle again: an error message still on
-    // screen, or a line still writing out what it holds before it closes,
-    // counts as running (any phase but Idle). Send pressed meanwhile starts
-    // once the line closed.
-    bool running() const;
     TransmissionEnd lastEnd() const;
 
     // Ends the transmission by itself (as a Stop at the right moment) after

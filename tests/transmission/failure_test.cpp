@@ -147,7 +147,8 @@ TEST(Quit, MidTransmissionClosesEverythingQuietly)
         rig.tx.send();
         rig.tick();
         rig.tx.quit();
-        EXPECT_FALSE(rig.tx.running());
+        EXPECT_TRUE(rig.state.command2Visible.get());
+        EXPECT_FALSE(rig.state.command4Visible.get());
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_EQ(rig.port.closeCalls, 1);
         EXPECT_FALSE(rig.timer.isActive());
@@ -157,6 +158,8 @@ TEST(Quit, MidTransmissionClosesEverythingQuietly)
         rig.tx.quit();
         EXPECT_EQ(rig.port.closeCalls, 1);
         EXPECT_FALSE(rig.tick());
+        rig.settle();
+        EXPECT_EQ(rig.finished, 0) << "not even once the line has closed";
     }
 }
 
@@ -173,7 +176,10 @@ TEST(Quit, FromInsideACycleStopsTheRestOfIt)
     EXPECT_EQ(rig.linesWritten().size(), 2u);
     EXPECT_FALSE(rig.port.isOpen());
     EXPECT_FALSE(rig.timer.isActive());
-    EXPECT_FALSE(rig.tx.running());
+    EXPECT_TRUE(rig.state.command2Visible.get());
+    EXPECT_FALSE(rig.state.command4Visible.get());
+    rig.settle();
+    EXPECT_EQ(rig.finished, 0) << "a quit, not an end";
 }
 
 TEST(Quit, WhileTheErrorMessageIsShownItsClosingChangesNothing)
@@ -183,7 +189,8 @@ TEST(Quit, WhileTheErrorMessageIsShownItsClosingChangesNothing)
     rig.state.text4.set("abc");
     rig.tx.send();
     rig.tx.quit();
-    EXPECT_FALSE(rig.tx.running());
+    EXPECT_TRUE(rig.state.command2Visible.get());
+    EXPECT_FALSE(rig.state.command4Visible.get());
     rig.messages.dismiss();
     EXPECT_EQ(rig.finished, 0);
 }

@@ -21,6 +21,7 @@ struct OutputsRig : TransmissionRig {
     {
         refusing.dropAll = true;
         outTx.onSent = [this](const std::string& s) { outSent.push_back(s); };
+        outTx.onFinished = [this] { ++finished; }; // the rig's own tx is not used here
     }
     void fire() { ASSERT_TRUE(timer.fire()); }
 };
@@ -43,8 +44,9 @@ TEST(Outputs, EverySimulatedSentenceReachesTheOutputsEvenWhenTheLineHoldsItsCycl
     EXPECT_EQ(typesOf(linesOf(rig.network.received)).size(), 10u);
 
     rig.port.drain();
-    while (rig.outTx.running() && rig.timer.fire())
+    while (rig.finished == 0 && rig.timer.fire())
         rig.port.drain();
+    EXPECT_EQ(rig.finished, 1);
     const auto onNetwork = linesOf(rig.network.received);
     ASSERT_EQ(onNetwork.size(), 20u) << rig.network.received;
     for (std::size_t i = 0; i < onNetwork.size(); ++i)
@@ -69,8 +71,9 @@ TEST(Outputs, APlayedLineReachesTheOutputsOnceWhenTheLineTakesIt)
         rig.fire();
     EXPECT_TRUE(rig.network.received.empty()) << "a recording waits for the line; it is never skipped";
     rig.port.drain();
-    while (rig.outTx.running() && rig.timer.fire())
+    while (rig.finished == 0 && rig.timer.fire())
         rig.port.drain();
+    EXPECT_EQ(rig.finished, 1);
     const std::vector<std::string> lines { "$GPGGA,1", "$GPRMC,2", "$GPVTG,3" };
     EXPECT_EQ(linesOf(rig.port.written), lines);
     EXPECT_EQ(linesOf(rig.network.received), lines);
@@ -87,7 +90,7 @@ TEST(Outputs, AFailingOutputNeverEndsTheTransmission)
         rig.port.drain();
         rig.fire();
     }
-    EXPECT_FALSE(rig.outTx.running());
+    EXPECT_EQ(rig.finished, 1) << "ended by its count";
     EXPECT_EQ(rig.outTx.lastEnd(), TransmissionEnd::Normal);
     EXPECT_EQ(rig.outSent.size(), 15u);
     EXPECT_FALSE(rig.network.isOpen());

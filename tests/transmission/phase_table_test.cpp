@@ -1,6 +1,6 @@
 // The events-by-phases table in transmission.h, cell by cell: each phase is
 // reached over the fakes, one event is delivered, and the phase the window
-// shows afterwards is compared with the table.
+// shows afterwards, and what a Send then does, is compared with the table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +61,7 @@ struct TableRig : TransmissionRig {
             port.fail("unplugged");
             settle();
         }
-        ASSERT_EQ(shown(), phase) << "the rig could not reach " << nameOf(phase);
+        ASSERT_EQ(shownBeforeQuit(), phase) << "the rig could not reach " << nameOf(phase);
     }
 
     void deliver(Event e)
@@ -92,18 +92,31 @@ struct TableRig : TransmissionRig {
         settle();
     }
 
-    // The phase as the window shows it (see showPhase).
-    P shown() const
+    // The phase as the window shows it (see showPhase). Idle and Closing
+    // both show Send; `withSend` says which of them it is.
+    P shown(P withSend) const
     {
-        if (!tx.running())
-            return P::Idle;
-        const bool send = state.command2Visible.get();
-        const bool stop = state.command4Visible.get();
-        if (send)
-            return P::Closing;
-        if (!stop)
+        if (state.command2Visible.get())
+            return withSend;
+        if (!state.command4Visible.get())
             return P::Stopping;
         return state.sendingActive ? P::Running : P::Acknowledging;
+    }
+
+    // Before any Quit, the line still drains only while Closing.
+    P shownBeforeQuit() const { return shown(port.isDraining() ? P::Closing : P::Idle); }
+
+    // The phase as the window shows it, Idle told from Closing by what Send
+    // does then: only in Idle does it open the line at once; while Closing
+    // it waits for the line to close. So this is the last look at a rig.
+    P shownWhenSendIsPressed()
+    {
+        if (!state.command2Visible.get())
+            return shown(P::Idle);
+        const int opensBefore = port.openCalls;
+        tx.send();
+        settle();
+        return port.openCalls > opensBefore ? P::Idle : P::Closing;
     }
 
     int quitClosed = 0;
@@ -160,9 +173,9 @@ TEST(PhaseTable, EveryEventInEveryPhaseDoesWhatTheTableSays)
         rig.enter(c.from);
         const int finishedBefore = rig.finished;
         rig.deliver(c.event);
-        EXPECT_EQ(nameOf(rig.shown()), std::string(nameOf(c.to)));
         EXPECT_EQ(rig.finished - finishedBefore, c.finished);
         EXPECT_EQ(rig.messages.shown, c.messages);
+        EXPECT_EQ(nameOf(rig.shownWhenSendIsPressed()), std::string(nameOf(c.to)));
     }
 }
 
@@ -200,7 +213,7 @@ TEST(PhaseTable, ASendRememberedWhileClosingStartsOnceTheLineHasClosed)
     rig.deliver(Event::LineClosed);
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(rig.port.openCalls, 2);
-    EXPECT_EQ(nameOf(rig.shown()), std::string("Running"));
+    EXPECT_EQ(nameOf(rig.shownWhenSendIsPressed()), std::string("Running"));
 }
 
 } // namespace

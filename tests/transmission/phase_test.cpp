@@ -83,7 +83,9 @@ TEST(SlowClose, QuitReportsClosedOnlyOnceThePortHasClosed)
         EXPECT_EQ(closed, 0) << "the line reports from the event loop";
         rig.settle();
         EXPECT_EQ(closed, 2);
-        EXPECT_FALSE(rig.tx.running());
+        EXPECT_TRUE(rig.state.command2Visible.get());
+        EXPECT_FALSE(rig.state.command4Visible.get());
+        EXPECT_FALSE(rig.port.isDraining());
         EXPECT_EQ(rig.finished, 0) << "quit raises no onFinished";
     }
     SlowCloseRig idle;
@@ -100,7 +102,7 @@ TEST(SlowClose, TheEndIsReportedOnceThePortHasClosedAndSendWaitsForIt)
     ASSERT_TRUE(rig.tick());
     EXPECT_TRUE(rig.state.command2Visible.get()) << "Send shows as soon as nothing more is sent";
     EXPECT_FALSE(rig.state.command4Visible.get());
-    EXPECT_TRUE(rig.tx.running());
+    EXPECT_TRUE(rig.port.isDraining());
     EXPECT_EQ(rig.finished, 0) << "the last cycle may still be on its way";
 
     rig.tx.send();
@@ -110,8 +112,7 @@ TEST(SlowClose, TheEndIsReportedOnceThePortHasClosedAndSendWaitsForIt)
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(rig.tx.lastEnd(), TransmissionEnd::Normal);
     EXPECT_EQ(rig.port.openCalls, 2) << "the Send pressed meanwhile starts now";
-    EXPECT_TRUE(rig.tx.running());
-    EXPECT_TRUE(rig.state.command4Visible.get());
+    rig.expectSending(1);
     ASSERT_TRUE(rig.tick());
     EXPECT_EQ(rig.linesWritten().size(), 10u);
 }
@@ -131,8 +132,10 @@ TEST(SlowClose, AnErrorEndsIdleOnlyOnceItsMessageIsReadAndThePortHasClosed)
         else
             rig.port.finishClose();
         rig.settle();
-        EXPECT_TRUE(rig.tx.running());
         EXPECT_EQ(rig.finished, 0);
+        EXPECT_FALSE(rig.state.command2Visible.get()) << "Send waits for both";
+        EXPECT_EQ(rig.port.isDraining(), messageFirst);
+        EXPECT_EQ(rig.messages.isShowing(), !messageFirst);
         if (messageFirst)
             rig.port.finishClose();
         else

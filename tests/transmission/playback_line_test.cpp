@@ -79,7 +79,7 @@ TEST(PlaybackBusyLine, ALineTheLineCannotTakeWaitsAndNothingIsSkipped)
         rig.tx.setCountLimit(c.count);
         rig.tx.send();
         int ticks = 0;
-        while (rig.tx.running() && ticks < 100) {
+        while (rig.finished == 0 && ticks < 100) {
             const std::size_t before = rig.sent.size();
             if (static_cast<int>(before) == c.busyAfterLine) {
                 rig.port.drain();
@@ -90,7 +90,7 @@ TEST(PlaybackBusyLine, ALineTheLineCannotTakeWaitsAndNothingIsSkipped)
                     ASSERT_TRUE(rig.timer.fire());
                     ASSERT_EQ(rig.sent.size(), before) << "nothing goes out while the line is busy";
                     EXPECT_TRUE(rig.state.lineOverloaded.get());
-                    EXPECT_TRUE(rig.tx.running());
+                    rig.expectSending();
                     EXPECT_LT(rig.timer.lastInterval, normalInterval) << "asked again soon, not an interval later";
                 }
                 rig.port.pending = 0;
@@ -119,7 +119,7 @@ TEST(PlaybackBusyLine, AStalledReaderIsAnOverloadedLineNeverAnEnd)
     rig.port.pending = 100000; // nobody reads for a long time
     for (int i = 0; i < 10000; ++i)
         ASSERT_TRUE(rig.timer.fire());
-    EXPECT_TRUE(rig.tx.running());
+    rig.expectSending();
     EXPECT_TRUE(rig.state.lineOverloaded.get());
     EXPECT_EQ(rig.state.text1.get().find("$GPTST,2"), std::string::npos) << "the waiting line is not logged";
     rig.tickUntilIdle(10);
@@ -156,7 +156,7 @@ TEST(PlaybackFeed, LinesGoOutAsTheyAreWrittenAndTheIntervalPacesThem)
 {
     FeedRig rig;
     rig.tx.send();
-    EXPECT_TRUE(rig.tx.running()) << "no line yet is not an empty file";
+    rig.expectSending(); // no line yet is not an empty file
     const int interval = rig.timer.lastInterval;
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(rig.tick()); // a quiet writer
@@ -197,7 +197,7 @@ TEST(PlaybackFeed, StopAndQuitDoNotWaitForAQuietWriter)
             rig.tx.stop();
             ASSERT_TRUE(rig.tick());
         }
-        rig.expectIdle();
+        rig.expectIdle(quit ? 0 : 1);
         EXPECT_TRUE(rig.sent.empty());
     }
 }

@@ -35,7 +35,7 @@ TEST(Playback, ThreeLinesGoOutUnchangedOnePerTickThenIdle)
     ASSERT_TRUE(rig.tick());
     ASSERT_EQ(rig.readings.size(), 2u);
     EXPECT_EQ(rig.readings[1].motion->speedKmh, 10);
-    EXPECT_TRUE(rig.tx.running());
+    rig.expectSending(); // the third line, without a line end, is still due
     ASSERT_TRUE(rig.tick());
     EXPECT_EQ(rig.port.written, gga + "\r\n" + vtg + "\r\nnot a sentence\r\n");
     EXPECT_EQ(rig.sent, (std::vector<std::string> { gga, vtg, "not a sentence" }));

@@ -71,9 +71,8 @@ TEST(PortError, MessageIsShownAndTheWindowIsIdleOnlyAfterItIsClosed)
     EXPECT_EQ(rig.files.openReaders, 0) << "no file is opened";
     EXPECT_FALSE(rig.timer.isActive());
     EXPECT_EQ(rig.state.text5.get(), "9000") << "the interval is read only after the port opened";
-    EXPECT_TRUE(rig.tx.running());
     EXPECT_FALSE(rig.state.command2Visible.get());
-    EXPECT_EQ(rig.finished, 0);
+    EXPECT_EQ(rig.finished, 0) << "idle only once the message has been read";
 
     ASSERT_TRUE(rig.messages.dismiss());
     rig.expectIdle();

@@ -37,6 +37,7 @@ struct BusyRig : TransmissionRig {
     BusyRig()
     {
         busyTx.onSent = [this](const std::string& s) { busySent.push_back(s); };
+        busyTx.onFinished = [this] { ++finished; }; // the rig's own tx is not used here
     }
     std::vector<std::string> typesSent() const { return typesOf(busySent); }
 };
@@ -71,11 +72,12 @@ TEST(SimulationBusyLine, NothingAfterAHeldBackSentenceOfTheSameCycleGoesOut)
             bytes += s.size() + 2;
         EXPECT_EQ(rig.busyPort.written.size(), bytes) << "logged and echoed exactly what the port took";
 
-        for (int i = 0; i < 5 && rig.busyTx.running(); ++i) {
+        for (int i = 0; i < 5 && rig.finished == 0; ++i) {
             rig.busyPort.drain();
             ASSERT_TRUE(rig.timer.fire());
         }
-        EXPECT_FALSE(rig.busyTx.running());
+        EXPECT_EQ(rig.finished, 1);
+        EXPECT_FALSE(rig.busyPort.isOpen());
         EXPECT_EQ(rig.busySent.size(), firstCycle.size() + 10) << "two whole cycles still go out";
         EXPECT_FALSE(rig.state.lineOverloaded.get());
     }
@@ -89,7 +91,7 @@ TEST(SimulationBusyLine, AStalledReaderHoldsCyclesBackButNeverEndsTheTransmissio
     rig.port.pending = 100000;
     for (int i = 0; i < 1000; ++i)
         ASSERT_TRUE(rig.timer.fire());
-    EXPECT_TRUE(rig.tx.running()) << "a count of held-back cycles is no count";
+    rig.expectSending(); // a count of held-back cycles is no count
     EXPECT_TRUE(rig.sent.empty());
     EXPECT_EQ(rig.messages.shown, 0);
     EXPECT_EQ(rig.tickUntilIdle(10), 3);

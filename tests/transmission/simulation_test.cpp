@@ -21,7 +21,7 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     TransmissionRig rig;
     rig.tx.send();
 
-    EXPECT_TRUE(rig.tx.running());
+    EXPECT_TRUE(rig.port.isOpen());
     EXPECT_FALSE(rig.state.command2Visible.get());
     EXPECT_TRUE(rig.state.command4Visible.get());
     EXPECT_TRUE(rig.state.sendingActive);

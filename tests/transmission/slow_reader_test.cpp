@@ -92,6 +92,11 @@ struct SlowReaderRig : TransmissionRig {
     int cycleTicks = 0;
     std::vector<double> freshnessAtTicks; // seconds since the newest GGA read was written
 
+    SlowReaderRig()
+    {
+        slowTx.onFinished = [this] { ++finished; }; // the rig's own tx is not used here
+    }
+
     // Lets `ms` of virtual time pass, then the timer ticks.
     void pass(int ms)
     {
@@ -135,7 +140,11 @@ TEST(SlowReader, TwoMinutesAt480BytesASecondStayFreshWholeAndBounded)
         if (rig.now >= Clock::time_point {} + std::chrono::seconds(5))
             worstFreshness = std::max(worstFreshness, rig.newestGgaAge());
     }
-    ASSERT_TRUE(rig.slowTx.running()) << "a slow reader never ends the transmission";
+    // A slow reader never ends the transmission.
+    ASSERT_EQ(rig.finished, 0);
+    ASSERT_TRUE(rig.line.isOpen());
+    ASSERT_TRUE(rig.timer.isActive());
+    ASSERT_TRUE(rig.state.command4Visible.get());
 
     // Every GGA reached the consumer within a second of being written, and
     // the newest one it had was never much older than that and a cycle.
@@ -189,7 +198,8 @@ TEST(SlowReader, TwoMinutesAt480BytesASecondStayFreshWholeAndBounded)
     rig.slowTx.stop();
     rig.pass(rig.timer.lastInterval);
     rig.settle();
-    EXPECT_FALSE(rig.slowTx.running());
+    EXPECT_EQ(rig.finished, 1);
+    EXPECT_FALSE(rig.line.isOpen());
     EXPECT_LE(rig.line.allReadAt() - rig.line.closedAt, platform::closeDeadline);
 }
 

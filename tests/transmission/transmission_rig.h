@@ -107,11 +107,13 @@ struct TransmissionRig {
         return timer.fire();
     }
 
-    // Ticks until the transmission ends (at most `limit` ticks).
+    // Ticks until onFinished says the window is idle again (at most `limit`
+    // ticks, and only while a tick is due).
     int tickUntilIdle(int limit = 100000)
     {
+        const int finishedBefore = finished;
         int ticks = 0;
-        while (tx.running() && ticks < limit && tick())
+        while (finished == finishedBefore && ticks < limit && tick())
             ++ticks;
         return ticks;
     }
@@ -131,17 +133,33 @@ struct TransmissionRig {
     // CR LF is a fault and is returned as it is, so that comparisons fail.
     std::vector<std::string> linesWritten() const { return splitLines(port.written, LineEnds::CrLf); }
 
-    // Send shown, Stop hidden, nothing open, nothing running, once the loop
-    // has delivered what the line reported.
-    void expectIdle()
+    // Once the loop has delivered what the line reported: onFinished raised
+    // `finishedSoFar` times in all (none after a Quit), Send shown, Stop
+    // hidden, nothing open or still draining, no message waiting.
+    void expectIdle(int finishedSoFar = 1)
     {
         settle();
-        EXPECT_FALSE(tx.running());
+        EXPECT_EQ(finished, finishedSoFar);
         EXPECT_TRUE(state.command2Visible.get());
         EXPECT_FALSE(state.command4Visible.get());
         EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(port.isDraining());
         EXPECT_FALSE(timer.isActive());
+        EXPECT_FALSE(messages.isShowing());
         EXPECT_EQ(files.openReaders, 0);
+    }
+
+    // Once the loop has delivered what the line reported: still sending, so
+    // onFinished raised only `finishedSoFar` times, Stop shown, Send hidden,
+    // the line open and the next tick due.
+    void expectSending(int finishedSoFar = 0)
+    {
+        settle();
+        EXPECT_EQ(finished, finishedSoFar);
+        EXPECT_TRUE(state.command4Visible.get());
+        EXPECT_FALSE(state.command2Visible.get());
+        EXPECT_TRUE(port.isOpen());
+        EXPECT_TRUE(timer.isActive());
     }
 };
 

@@ -23,6 +23,11 @@ namespace korvane::testing {
 // fires, files and settings in memory. The message box and file dialog are
 // fakes unless a test needs the real ones.
 template <typename Messages = platform::FakeMessageBox, typename Dialog = platform::FakeFileDialog> struct Form1Rig {
+    Form1Rig()
+    {
+        transmission.onFinished = [this] { ++finished; };
+    }
+
     // Creates the window (not shown yet) over the state and transmission.
     void create() { form = std::make_unique<Form1>(state, transmission, settings); }
 
@@ -40,6 +45,7 @@ template <typename Messages = platform::FakeMessageBox, typename Dialog = platfo
     Transmission transmission { state,
         { port, timer, clock, random, files, messages, dialog, [](int n) { return "/dev/fake" + std::to_string(n); },
             {}, &receiver } };
+    int finished = 0; // onFinished calls
     std::unique_ptr<Form1> form;
 };
 

@@ -50,6 +50,7 @@ struct DialogCase {
     std::function<void(DialogWindow&)> open; // what the user does to bring it up
     const char* className;
     std::function<void(QDialog&)> dismiss;
+    int finished; // onFinished calls once the dialog is closed
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os)
@@ -96,7 +97,9 @@ TEST_P(Form1DialogTest, IsModalToTheWindowCentredOnItAndBlocksItsButtons)
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
     EXPECT_TRUE(w.button("Command2")->isVisible());
     EXPECT_FALSE(w.button("Command4")->isVisible());
-    EXPECT_FALSE(w.transmission.running());
+    EXPECT_EQ(w.finished, c.finished);
+    EXPECT_FALSE(w.port.isOpen());
+    EXPECT_FALSE(w.port.isDraining());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Form1DialogTest,
@@ -108,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Form1DialogTest,
                 QTest::keyClicks(field, "0");
                 w.click("Command2");
             },
-            "QMessageBox", [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); } },
+            "QMessageBox", [](QDialog& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click(); }, 1 },
         DialogCase { "FileDialog", [](DialogWindow& w) { w.click("Command1"); }, "QFileDialog",
-            [](QDialog& d) { d.reject(); } }),
+            [](QDialog& d) { d.reject(); }, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Asked for a file again while one dialog is open (a second request that got

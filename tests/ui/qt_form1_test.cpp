@@ -245,6 +245,7 @@ TEST_F(Form1Test, APortEntryOpensItsPortOrTakesThePortErrorPathAndOnlyThatShowsR
             QTest::keyClick(field, Qt::Key_Backspace);
         const QColor shown = field->palette().color(QPalette::Text);
         const int shownBefore = messages.shown;
+        const int finishedBefore = finished;
         port.openDevice.clear();
 
         QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
@@ -260,7 +261,9 @@ TEST_F(Form1Test, APortEntryOpensItsPortOrTakesThePortErrorPathAndOnlyThatShowsR
             EXPECT_EQ(messages.shown, shownBefore + 1);
             EXPECT_EQ(shown, QColor(0xFF, 0, 0));
         }
-        ASSERT_FALSE(transmission.running());
+        // Ended, the line closed, the window idle again for the next entry.
+        ASSERT_EQ(finished, finishedBefore + 1);
+        ASSERT_FALSE(port.isDraining());
     }
 }
 
@@ -293,7 +296,8 @@ TEST_F(Form1Test, TheLogKeepsItsRuleAndIsRepaintedAfterTheChanges)
 {
     open();
     QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
-    ASSERT_TRUE(transmission.running());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(timer.isActive());
     for (int i = 0; i < 4; ++i)
         tick(); // four cycles of five sentences: far beyond 800 characters
 
@@ -321,7 +325,8 @@ TEST_F(Form1Test, ShowsWhatEachSentenceSaysWhileItIsOpen)
     open();
     state.vScroll1.set(250); // standing still
     QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
-    ASSERT_TRUE(transmission.running());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(timer.isActive());
     for (int i = 0; i < 3; ++i) {
         clock.advanceSeconds(1);
         tick();

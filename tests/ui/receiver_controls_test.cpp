@@ -181,7 +181,8 @@ TEST(ReceiverControls, PlaybackMovesTheReceiverAndTheBarsToWhatWasPlayed)
     w.dialog.answer = "/logs/trip.nmea";
     w.tx.loadFile();
     w.tx.send();
-    while (w.tx.running() && w.tick()) { }
+    while (w.finished == 0 && w.tick()) { }
+    ASSERT_EQ(w.finished, 1);
     // The window shows the recording, the bars follow its values, and the
     // VTG's speed and course stand against the RMC after it.
     EXPECT_EQ(w.state.label7.get(), "10:11:12");
@@ -206,11 +207,13 @@ TEST(ReceiverControls, EachSendStartsTheVtgRuleAnew)
     w.dialog.answer = "/logs/a.nmea";
     w.tx.loadFile();
     w.tx.send();
-    while (w.tx.running() && w.tick()) { }
+    while (w.finished == 0 && w.tick()) { }
+    ASSERT_EQ(w.finished, 1);
     EXPECT_EQ(w.state.label2.get(), " 10 km/h");
     w.files.contents["/logs/a.nmea"] = "$GPRMC,101113,A,4807.040,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
     w.tx.send();
-    while (w.tx.running() && w.tick()) { }
+    while (w.finished == 1 && w.tick()) { }
+    ASSERT_EQ(w.finished, 2);
     EXPECT_EQ(w.state.label2.get(), " 41 km/h");
     EXPECT_EQ(w.state.label4.get(), "Richtung: 84.4°");
 }

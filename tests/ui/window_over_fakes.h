@@ -27,6 +27,7 @@ struct WindowOverFakes {
         : random(std::move(randoms))
     {
         tx.onReading = [this](const nmea::Reading& reading) { showReading(reading, state); };
+        tx.onFinished = [this] { ++finished; };
     }
 
     WindowState state;
@@ -42,6 +43,7 @@ struct WindowOverFakes {
     Transmission tx { state,
         { port, timer, clock, random, files, messages, dialog,
             [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
+    int finished = 0; // onFinished calls
 
     // The line takes what was written and says what it has to say (a close
     // finished), then the timer ticks.

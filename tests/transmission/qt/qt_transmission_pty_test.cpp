@@ -94,8 +94,8 @@ TEST_F(TransmissionPtyTest, AFarEndThatGoesAwayEndsTheTransmissionWithAMessage)
     EXPECT_EQ(messages.shown, 1);
     EXPECT_EQ(messages.title, "Com-Port verloren?");
     EXPECT_EQ(transmission.lastEnd(), TransmissionEnd::DeviceFailure);
-    EXPECT_FALSE(transmission.running());
     EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.isDraining());
     EXPECT_TRUE(state.command2Visible);
     EXPECT_FALSE(state.command4Visible);
     EXPECT_FALSE(state.sendingActive);
