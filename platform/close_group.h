@@ -40,7 +40,6 @@ public:
         sealed_ = true;
         finishIfDone();
     }
-    bool done() const { return finished_; }
 
 private:
     void finishIfDone()

@@ -9,7 +9,7 @@
 namespace korvane::platform {
 
 // Work an object posts to the event loop about itself: what is still due
-// when the object goes (or when it cancels) is dropped, so the loop never
+// when the object goes is dropped, so the loop never
 // calls into an object that is gone.
 class PostedCalls {
 public:
@@ -27,8 +27,6 @@ public:
                 work();
         });
     }
-    // Drops whatever was posted and has not run yet.
-    void cancelAll() { token_ = std::make_shared<int>(0); }
 
 private:
     EventLoop& loop_;

@@ -37,7 +37,6 @@ TEST(CloseGroup, ClosedOnceEveryMemberHasReportedAndTheGroupIsSealed)
                 members[static_cast<std::size_t>(c.reports[step])]();
             EXPECT_EQ(closed, c.closedAfter[step]) << "after step " << step;
         }
-        EXPECT_EQ(group.done(), closed == 1);
     }
 }
 

@@ -34,18 +34,16 @@ TEST(FakeEventLoop, WorkThatAlwaysPostsMoreIsAFault)
     EXPECT_THROW(loop.runPending(100), std::runtime_error);
 }
 
-TEST(PostedCalls, WhatIsStillDueWhenTheOwnerGoesOrCancelsIsDropped)
+TEST(PostedCalls, WhatIsStillDueWhenTheOwnerGoesIsDropped)
 {
     struct Case {
         const char* name;
         bool destroy;
-        bool cancel;
         std::string expected;
     };
     const Case cases[] = {
-        { "kept", false, false, "12" },
-        { "owner gone", true, false, "" },
-        { "cancelled", false, true, "" },
+        { "kept", false, "12" },
+        { "owner gone", true, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,22 +52,11 @@ TEST(PostedCalls, WhatIsStillDueWhenTheOwnerGoesOrCancelsIsDropped)
         auto calls = std::make_unique<PostedCalls>(loop);
         calls->post([&] { ran += "1"; });
         calls->post([&] { ran += "2"; });
-        if (c.cancel)
-            calls->cancelAll();
         if (c.destroy)
             calls.reset();
         loop.runPending();
         EXPECT_EQ(ran, c.expected);
     }
-    // Cancelling drops only what was posted before it.
-    FakeEventLoop loop;
-    PostedCalls calls(loop);
-    std::string ran;
-    calls.post([&] { ran += "old"; });
-    calls.cancelAll();
-    calls.post([&] { ran += "new"; });
-    loop.runPending();
-    EXPECT_EQ(ran, "new");
 }
 
 } // namespace
