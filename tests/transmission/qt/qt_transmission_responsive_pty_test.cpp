@@ -166,7 +166,11 @@ TEST(TransmissionResponsivenessTest, TheEventLoopIsNeverBlockedAroundStopEndOfFi
         const auto longestBlock = watch.longestBlock();
 
         EXPECT_TRUE(sawDraining) << "the port had nothing left to drain: the case shows nothing";
-        EXPECT_LT(longestBlock, std::chrono::milliseconds(50))
+        // A close that waited for the stopped line would hold the loop for
+        // the whole close deadline (over a second); a busy machine under the
+        // sanitizers still shows gaps of some tens of milliseconds that the
+        // control thread does not always see.
+        EXPECT_LT(longestBlock, std::chrono::milliseconds(250))
             << std::chrono::duration_cast<std::chrono::milliseconds>(longestBlock).count() << " ms";
         EXPECT_FALSE(port.isOpen());
     }
