@@ -125,7 +125,7 @@ TEST(UdpOutputTest, ADatagramTheSocketRefusesIsDroppedCountedAndReportedOnce)
         EXPECT_EQ(notice.state, "refused");
     }
     EXPECT_EQ(notices[0].text.find("dropping datagrams ("), 0u) << notices[0].text;
-    EXPECT_EQ(notices[1].text, "datagrams go out again (2 dropped)");
+    EXPECT_EQ(notices[1].text, "datagrams go out again (2 dropped so far)");
 }
 
 TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)
