@@ -8,15 +8,16 @@
 
 namespace korvane::app {
 
-EchoStream::EchoStream(std::ostream& notices)
+EchoStream::EchoStream()
 {
     fd_ = platform::openStandardOutputWithoutBlocking();
     if (fd_ < 0)
         return;
     readiness_ = std::make_unique<platform::QtWriteReadiness>(fd_);
     output_ = std::make_unique<platform::EchoOutput>(fd_, *readiness_, loop_, look_, deadline_);
-    output_->onNotice = [&notices](const platform::Notice& notice) {
-        notices << "korvane: " << notice.subject << ": " << notice.text << std::endl;
+    output_->onNotice = [this](const platform::Notice& notice) {
+        if (onNotice)
+            onNotice(notice);
     };
     output_->onFailure = [this](const std::string&) {
         if (onFailed)

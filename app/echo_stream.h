@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 
+#include "platform/notice.h"
 #include "platform/posix/echo_output.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_timer.h"
@@ -14,13 +14,13 @@ namespace korvane::app {
 
 // The echo of every sent sentence on standard output. Where standard output
 // can be opened anew without blocking (a pipe, a terminal), the echo is
-// platform::EchoOutput, which never makes the event loop wait and says on
-// `notices` when it drops lines for a stalled reader. Where it cannot (a
+// platform::EchoOutput, which never makes the event loop wait and says in a
+// notice when it drops lines for a stalled reader. Where it cannot (a
 // socket, a regular file), lines are written as they come, as a regular file
 // takes them at once.
 class EchoStream {
 public:
-    explicit EchoStream(std::ostream& notices);
+    EchoStream();
     ~EchoStream();
     EchoStream(const EchoStream&) = delete;
     EchoStream& operator=(const EchoStream&) = delete;
@@ -30,6 +30,9 @@ public:
     // The reader has gone or the device refused the echo (EPIPE, ENOSPC...):
     // the run must end with a failure. Raised from the event loop.
     std::function<void(int error)> onFailed;
+    // A stalled reader costs the echo lines, and it keeps up again. Raised
+    // from the event loop.
+    std::function<void(const platform::Notice&)> onNotice;
     // Gives the reader what waits (half a second at most, so that a stalled
     // reader does not hold up the end), then `done`, from the event loop.
     void finish(std::function<void()> done);

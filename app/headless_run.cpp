@@ -1,7 +1,6 @@
 #include "app/headless_run.h"
 
 #include <QCoreApplication>
-#include <iostream>
 #include <memory>
 
 #include "app/apply_options.h"
@@ -38,7 +37,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     platform::QtQuitSignals quitSignals;
     platform::StreamMessageSink sink;
     // Checked before anything is opened or sent: a bad address is a bad option.
-    NetworkOutputs outputs(options.tcp, options.udp, std::cerr);
+    NetworkOutputs outputs(options.tcp, options.udp);
     if (!outputs.errors().empty()) {
         for (const auto& error : outputs.errors()) {
             // The reason may begin by quoting the address; it is said once.
@@ -49,7 +48,7 @@ int runHeadless(int argc, char** argv, const Options& options)
         }
         return 2;
     }
-    auto line = openSerialLine(options);
+    auto line = openSerialLine(options, sink);
     if (!line)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,11 +9,11 @@
 
 namespace korvane::app {
 
-// The network outputs of a run (see platform::NetworkOutputs), with what they
-// have to say printed on `notices`, one line each: "korvane: SUBJECT: TEXT".
+// The network outputs of a run (see platform::NetworkOutputs) on the Qt
+// event loop.
 class NetworkOutputs {
 public:
-    NetworkOutputs(const std::vector<std::string>& tcp, const std::vector<std::string>& udp, std::ostream& notices);
+    NetworkOutputs(const std::vector<std::string>& tcp, const std::vector<std::string>& udp);
     NetworkOutputs(const NetworkOutputs&) = delete;
     NetworkOutputs& operator=(const NetworkOutputs&) = delete;
 
@@ -23,6 +22,11 @@ public:
     // For the transmission: each gets the stream.
     std::vector<platform::Output*> outputs() const { return network_.outputs().members(); }
     bool empty() const { return network_.outputs().empty(); }
+    // What they have to tell a person, from the event loop.
+    void setOnNotice(std::function<void(const platform::Notice&)> onNotice)
+    {
+        network_.outputs().onNotice = std::move(onNotice);
+    }
 
     // Gives every client what waits for it (bounded), closes every output, and
     // calls `closed` from the event loop once all have closed.

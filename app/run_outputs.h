@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/notice.h"
 #include "platform/output.h"
 
 namespace korvane::app {
@@ -17,6 +18,10 @@ public:
     // Gives every client what waits for it (bounded), closes every output,
     // and calls `closed` once all have closed (possibly before it returns).
     virtual void close(std::function<void()> closed) = 0;
+
+    // What the outputs have to tell a person (clients coming and going, a
+    // backlog), as they report it, from the event loop.
+    std::function<void(const platform::Notice&)> onNotice;
 };
 
 } // namespace korvane::app

@@ -13,6 +13,7 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
     : options_(options)
     , parts_(std::move(parts))
     , settings_(parts_.settingsStore, parts_.sink)
+    , notices_(std::make_unique<platform::NoticeReport>(parts_.sink, parts_.makeTimer))
 {
     transmission_ = std::make_unique<Transmission>(state_,
         TransmissionParts { *parts_.line.port, parts_.timer, parts_.clock, parts_.random, parts_.files, parts_.messages,
@@ -41,17 +42,25 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
             const int status = transmission_->lastEnd() == TransmissionEnd::Normal ? 0 : 1;
             parts_.loop.post([this, status] { end(status); });
         };
-        notices_ = std::make_unique<platform::NoticeReport>(parts_.sink, parts_.makeTimer);
+        // The window shows the line falling behind in its own caption.
         overload_ = std::make_unique<OverloadNotices>(
             state_, [this] { return lineName(); }, [this](const platform::Notice& n) { notices_->report(n); });
     }
+    // With a window too: what a client or the echo's reader does shows
+    // nowhere else.
+    parts_.outputs.onNotice = [this](const platform::Notice& n) { notices_->report(n); };
+    if (parts_.echo)
+        parts_.echo->onNotice = [this](const platform::Notice& n) { notices_->report(n); };
 }
 
 Runtime::~Runtime()
 {
     parts_.quitRequests.onQuit = nullptr;
-    if (parts_.echo)
+    parts_.outputs.onNotice = nullptr;
+    if (parts_.echo) {
         parts_.echo->onFailed = nullptr;
+        parts_.echo->onNotice = nullptr;
+    }
     // The transmission's port outlives it here.
     overload_.reset();
     transmission_.reset();
@@ -86,17 +95,12 @@ void Runtime::end(int status)
     // The line, the outputs and the echo finish side by side, each within
     // about a second; the transmission first, so that nothing is sent after
     // and the echo is complete.
-    stillClosing_ = 3;
-    auto oneClosed = [this] {
-        if (--stillClosing_ == 0)
-            parts_.loop.exit(status_);
-    };
-    transmission_->quit(oneClosed);
-    parts_.outputs.close(oneClosed);
+    closing_ = std::make_unique<platform::CloseGroup>([this] { parts_.loop.exit(status_); });
+    transmission_->quit(closing_->member());
+    parts_.outputs.close(closing_->member());
     if (parts_.echo)
-        parts_.echo->finish(oneClosed);
-    else
-        oneClosed();
+        parts_.echo->finish(closing_->member());
+    closing_->seal();
 }
 
 } // namespace korvane::app

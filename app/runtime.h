@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/random_source.h"
 #include "nmea/simulated_receiver.h"
+#include "platform/close_group.h"
 #include "platform/event_loop.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -46,10 +47,10 @@ struct RuntimeParts {
     platform::QuitRequests& quitRequests;
     platform::ShutdownWatchdog* watchdog; // none: no last resort
     platform::EventLoop& loop;
-    // The person at the terminal: headless notices, problems of the settings
-    // file and the echo.
+    // The person at the terminal: notices, problems of the settings file and
+    // the echo.
     platform::MessageSink& sink;
-    // A fresh single-shot timer, for the quiet periods of headless notices.
+    // A fresh single-shot timer, for the quiet periods of notices.
     std::function<std::unique_ptr<platform::Timer>()> makeTimer;
 };
 
@@ -60,6 +61,11 @@ struct RuntimeParts {
 // after a port, file or device problem; a quit request ends it as Quit does
 // with status 0; a failed echo ends it with status 1. The line falling behind
 // and keeping up again is said through the sink, a few seconds apart at most.
+//
+// In both modes the outputs' and the echo's notices (clients coming and
+// going, a client or reader falling behind, datagrams refused) are said
+// through the sink the same way: an event at once, a state at most once a
+// period with a count.
 class Runtime {
 public:
     Runtime(const Options& options, RuntimeParts parts);
@@ -93,10 +99,13 @@ private:
     nmea::SimulatedReceiver receiver_;
     ReportedSettingsStore settings_;
     std::string device_; // the line's device as last looked up
-    std::unique_ptr<Transmission> transmission_;
+    // Says every notice of the run: the line's overload (headless), the
+    // outputs' and the echo's.
     std::unique_ptr<platform::NoticeReport> notices_;
+    std::unique_ptr<Transmission> transmission_;
     std::unique_ptr<OverloadNotices> overload_;
-    int stillClosing_ = 0;
+    // The line, the outputs and the echo closing at the end.
+    std::unique_ptr<platform::CloseGroup> closing_;
     int status_ = 0;
     bool ending_ = false;
 };

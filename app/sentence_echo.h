@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/notice.h"
+
 namespace korvane::app {
 
 // The echo of every sent sentence (--echo), as the runtime needs it.
@@ -19,6 +21,9 @@ public:
     // run must end with a failure. Raised from the event loop, with errno's
     // value.
     std::function<void(int error)> onFailed;
+    // What the echo has to tell a person (a stalled reader costs it lines),
+    // from the event loop.
+    std::function<void(const platform::Notice&)> onNotice;
 };
 
 } // namespace korvane::app

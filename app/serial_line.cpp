@@ -4,12 +4,13 @@
 
 #include "app/no_serial_line.h"
 #include "platform/posix/pty_link.h"
+#include "platform/problem_texts.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_virtual_serial_port.h"
 
 namespace korvane::app {
 
-std::optional<SerialLine> openSerialLine(const Options& options)
+std::optional<SerialLine> openSerialLine(const Options& options, platform::MessageSink& sink)
 {
     SerialLine line;
     if (options.networkOnly()) {
@@ -20,7 +21,7 @@ std::optional<SerialLine> openSerialLine(const Options& options)
     if (options.virtualPort) {
         auto created = platform::VirtualSerialPort::create(options.virtualLink.value_or(""));
         if (!created.port) {
-            std::cerr << "korvane: cannot create a virtual serial port: " << created.error << '\n';
+            sink.say(messages::consoleText("cannot create a virtual serial port", created.error));
             return std::nullopt;
         }
         std::cout << "Virtual serial port: " << created.port->slavePath() << std::endl;
@@ -34,9 +35,9 @@ std::optional<SerialLine> openSerialLine(const Options& options)
         return line;
     }
     if (options.device && platform::isPseudoTerminalMaster(*options.device)) {
-        std::cerr << "korvane: " << *options.device
-                  << " is the master side of a pseudo-terminal; nothing written there reaches a consumer. --virtual "
-                     "makes a pseudo-terminal for one.\n";
+        sink.say(messages::consoleText(*options.device,
+            "the master side of a pseudo-terminal; nothing written there reaches a consumer (--virtual makes a "
+            "pseudo-terminal for one)"));
         return std::nullopt;
     }
     line.port = std::make_unique<platform::QtSerialPort>();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "platform/message_sink.h"
 #include "platform/serial_line.h"
 
 namespace korvane::app {
@@ -21,8 +22,9 @@ struct SerialLine {
     std::function<void()> removeLink = [] {};
 };
 
-// Nothing and a message on standard error when the virtual port cannot be
-// made, or when --device names the master side of a pseudo-terminal. Prints the virtual port's path on standard output.
-std::optional<SerialLine> openSerialLine(const Options& options);
+// Nothing and a message on `sink` when the virtual port cannot be made, or
+// when --device names the master side of a pseudo-terminal. Prints the
+// virtual port's path on standard output, for whoever starts a consumer.
+std::optional<SerialLine> openSerialLine(const Options& options, platform::MessageSink& sink);
 
 } // namespace korvane::app

@@ -1,22 +1,23 @@
 #pragma once
 
-#include <iostream>
-
 #include "app/echo_stream.h"
 #include "app/sentence_echo.h"
 
 namespace korvane::app {
 
 // --echo: every sent sentence on standard output, never making the event
-// loop wait; its own notices go to standard error.
+// loop wait; its notices go where the run's other notices go.
 class StandardOutputEcho : public SentenceEcho {
 public:
     StandardOutputEcho()
-        : stream_(std::cerr)
     {
         stream_.onFailed = [this](int error) {
             if (onFailed)
                 onFailed(error);
+        };
+        stream_.onNotice = [this](const platform::Notice& notice) {
+            if (onNotice)
+                onNotice(notice);
         };
     }
 

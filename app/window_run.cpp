@@ -1,7 +1,6 @@
 #include "app/window_run.h"
 
 #include <QApplication>
-#include <iostream>
 
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
@@ -10,6 +9,7 @@
 #include "app/serial_line.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
+#include "platform/posix/stream_message_sink.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_quit_signals.h"
@@ -27,7 +27,9 @@ int runWindow(int argc, char** argv, const Options& options)
     QApplication::setQuitOnLastWindowClosed(false);
     // First, so that a signal during the start is not lost: it waits for the loop.
     platform::QtQuitSignals quitSignals;
-    auto line = openSerialLine(options);
+    // Before the window exists, a problem can only be said on the console.
+    platform::StreamMessageSink console;
+    auto line = openSerialLine(options, console);
     if (!line)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);
@@ -38,7 +40,7 @@ int runWindow(int argc, char** argv, const Options& options)
     OutputLines wanted = outputLinesFrom(readAllLines(store));
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
-    NetworkOutputs outputs(wanted.tcp, wanted.udp, std::cerr);
+    NetworkOutputs outputs(wanted.tcp, wanted.udp);
     RealWorld world(options, outputs);
     Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
 

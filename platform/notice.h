@@ -15,7 +15,7 @@ struct Notice {
     };
     Kind kind = Kind::Event;
     // What it is about, as the user named it or the system shows it:
-    // "tcp 127.0.0.1:10110", "udp 127.0.0.1:10111", "/dev/pts/7".
+    // "TCP 127.0.0.1:10110", "UDP 127.0.0.1:10111", "/dev/pts/7".
     std::string subject;
     // English, lower case, no full stop: "client 127.0.0.1:40112 dropped: 64 KiB behind".
     std::string text;

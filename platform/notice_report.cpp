@@ -25,6 +25,7 @@ void NoticeReport::report(const Notice& notice)
         sink_.say(messages::consoleText(notice.subject, notice.text));
         return;
     }
+    forgetWhatIsOver();
     const Key key { notice.subject, notice.state };
     auto found = states_.find(key);
     // A state that never began has nothing to end.
@@ -45,6 +46,18 @@ void NoticeReport::report(const Notice& notice)
     }
     if (!s.quiet->isActive())
         say(key, s, false);
+}
+
+// A state that is over, was said to be over and has had its quiet period
+// behaves as one never seen. Forgotten, so that states named after what
+// comes and goes (a TCP client) do not pile up over a long run. Not from a
+// timer's own tick: that would destroy the timer inside it.
+void NoticeReport::forgetWhatIsOver()
+{
+    std::erase_if(states_, [](const auto& entry) {
+        const State& s = entry.second;
+        return !s.on && !s.saidOn && s.began == 0 && !(s.quiet && s.quiet->isActive());
+    });
 }
 
 void NoticeReport::periodOver(const Key& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     NoticeReport& operator=(const NoticeReport&) = delete;
 
     void report(const Notice& notice);
+    // How many states are remembered: those on, or said within a period.
+    std::size_t trackedStates() const { return states_.size(); }
 
 private:
     struct State {
@@ -42,6 +45,7 @@ private:
     };
     using Key = std::pair<std::string, std::string>; // subject, state
 
+    void forgetWhatIsOver();
     void periodOver(const Key& key);
     void say(const Key& key, State& s, bool withCount);
 

@@ -40,7 +40,6 @@ void EchoOutput::send(std::string_view sentence)
     DescriptorWriter::Flush flushed;
     if (!writer_.offer(line, flushed)) {
         ++dropped_;
-        ++droppedSinceNotice_;
         if (!dropping_) {
             dropping_ = true;
             notice(Notice::Kind::Began, "does not keep up; echoed lines are dropped");
@@ -58,9 +57,9 @@ void EchoOutput::afterFlush(DescriptorWriter::Flush flushed)
     }
     if (dropping_ && writer_.queue().empty()) {
         dropping_ = false;
-        notice(
-            Notice::Kind::Ended, "keeps up again (" + std::to_string(droppedSinceNotice_) + " echoed lines dropped)");
-        droppedSinceNotice_ = 0;
+        // A total, not this spell's share: spells that come and go faster
+        // than they are said are told together with the last one's text.
+        notice(Notice::Kind::Ended, "keeps up again (" + std::to_string(dropped_) + " echoed lines dropped so far)");
     }
 }
 

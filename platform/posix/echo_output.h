@@ -62,7 +62,6 @@ private:
     bool open_ = true;
     bool dropping_ = false;
     std::size_t dropped_ = 0;
-    std::size_t droppedSinceNotice_ = 0;
     int error_ = 0;
 };
 

@@ -48,7 +48,6 @@ bool UdpOutput::open(const std::string& text)
     fd_ = fd;
     name_ = where;
     dropping_ = false;
-    droppedSinceNotice_ = 0;
     lastError_.clear();
     return true;
 }
@@ -66,8 +65,9 @@ void UdpOutput::send(std::string_view sentence)
         ++sent_;
         if (dropping_) {
             dropping_ = false;
-            notice(Notice::Kind::Ended, "datagrams go out again (" + std::to_string(droppedSinceNotice_) + " dropped)");
-            droppedSinceNotice_ = 0;
+            // A total, not this spell's share: spells that come and go faster
+            // than they are said are told together with the last one's text.
+            notice(Notice::Kind::Ended, "datagrams go out again (" + std::to_string(dropped_) + " dropped so far)");
         }
         return;
     }
@@ -75,7 +75,6 @@ void UdpOutput::send(std::string_view sentence)
     // lost and the next may fare better.
     const std::string reason = n < 0 ? std::strerror(errno) : "sent in part";
     ++dropped_;
-    ++droppedSinceNotice_;
     if (!dropping_) {
         dropping_ = true;
         notice(Notice::Kind::Began, "dropping datagrams (" + reason + ")");

@@ -53,7 +53,6 @@ private:
     std::string lastError_;
     std::size_t sent_ = 0;
     std::size_t dropped_ = 0;
-    std::size_t droppedSinceNotice_ = 0;
     bool dropping_ = false;
 };
 

@@ -176,6 +176,88 @@ TEST(RuntimeTest, TheOverloadedLineIsSaidRateLimitedAndNamesTheDevice)
         rig.sink.lines[1], "korvane: /dev/ttyUSB0: the line keeps up again (overload began 99 times in the last 5 s)");
 }
 
+// What the outputs and the echo report is said through the run's one
+// report, with and without the window: a client coming and going at once,
+// a state that flips with every sentence once when it begins and then once
+// a period, with a count.
+TEST(RuntimeTest, TheOutputsAndTheEchoAreSaidRateLimitedInBothModes)
+{
+    enum class From { Outputs, Echo };
+    struct Case {
+        const char* name;
+        bool headless;
+        From from;
+        std::string subject;
+        std::string state;
+        std::string began;
+        std::string ended;
+        std::string arrived; // an event before the flipping, none when empty
+        std::string left; // an event during it
+    };
+    const std::string client = "client 127.0.0.1:40112";
+    const Case tcp { "headless, a TCP client", true, From::Outputs, "tcp 127.0.0.1:10110", "behind 127.0.0.1:40112",
+        client + " falls behind (17 KiB wait for it)", client + " keeps up again", client + " connected (1 of 16)",
+        client + " left (end of stream)" };
+    Case tcpInWindow = tcp;
+    tcpInWindow.name = "window, a TCP client";
+    tcpInWindow.headless = false;
+    const Case udp { "headless, UDP refused", true, From::Outputs, "UDP 127.0.0.1:10111", "refused",
+        "dropping datagrams (Message too long)", "datagrams go out again (50 dropped so far)", "", "" };
+    const Case echo { "headless, a stalled echo", true, From::Echo, "standard output", "dropping",
+        "does not keep up; echoed lines are dropped", "keeps up again (80 echoed lines dropped so far)", "", "" };
+    Case echoInWindow = echo;
+    echoInWindow.name = "window, a stalled echo";
+    echoInWindow.headless = false;
+
+    for (const Case& c : { tcp, tcpInWindow, udp, echo, echoInWindow }) {
+        SCOPED_TRACE(c.name);
+        Options options = RuntimeRig::headless();
+        options.headless = c.headless;
+        RuntimeRig rig(options);
+        auto& raise = c.from == From::Outputs ? rig.outputs.onNotice : rig.echo.onNotice;
+        ASSERT_TRUE(raise) << "the run listens to it";
+        // As the output would: from the event loop.
+        auto report = [&](platform::Notice::Kind kind, const std::string& text, const std::string& state) {
+            rig.loop.post([&raise, notice = platform::Notice { kind, c.subject, text, state }] { raise(notice); });
+        };
+        using Kind = platform::Notice::Kind;
+        std::vector<std::string> expected;
+        auto line = [&](const std::string& text) { return "korvane: " + c.subject + ": " + text; };
+        if (!c.arrived.empty()) {
+            report(Kind::Event, c.arrived, "");
+            expected.push_back(line(c.arrived));
+        }
+        expected.push_back(line(c.began));
+        for (int i = 0; i < 50; ++i) {
+            report(Kind::Began, c.began, c.state);
+            report(Kind::Ended, c.ended, c.state);
+        }
+        if (!c.left.empty()) {
+            report(Kind::Event, c.left, "");
+            expected.push_back(line(c.left)); // said at once, within the quiet period
+        }
+        rig.loop.runPending();
+        EXPECT_EQ(rig.sink.lines, expected);
+
+        for (auto* timer : rig.noticeTimers)
+            timer->fire();
+        expected.push_back(line(c.ended + " (" + c.state + " began 49 times in the last 5 s)"));
+        EXPECT_EQ(rig.sink.lines, expected);
+        for (auto* timer : rig.noticeTimers)
+            timer->fire();
+        EXPECT_EQ(rig.sink.lines.size(), expected.size()) << "nothing new, nothing said";
+
+        // The window shows the line's overload in its caption; only a run
+        // without one says it here.
+        rig.runtime->state().lineOverloaded.set(true);
+        EXPECT_EQ(rig.sink.lines.size(), expected.size() + (c.headless ? 1 : 0));
+
+        rig.runtime.reset();
+        EXPECT_FALSE(rig.outputs.onNotice) << "nothing reaches a report that has gone";
+        EXPECT_FALSE(rig.echo.onNotice);
+    }
+}
+
 // Korvane.ini maps a port to the master side of a pseudo-terminal, where
 // nothing reaches a consumer: refused like a device that does not open,
 // with the reason said first.

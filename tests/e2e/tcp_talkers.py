@@ -60,7 +60,17 @@ run.send_signal(signal.SIGTERM)
 status = run.wait(timeout=10)
 ended_after = time.monotonic() - began
 
+said = run.stderr.read().decode(errors="replace").splitlines()
+
 problems = []
+# Each client's arrival is said at once, one line each, naming the server.
+prefix = f"korvane: TCP 127.0.0.1:{port}: "
+arrivals = [line for line in said if line.startswith(prefix + "client ") and " connected (" in line]
+if len(arrivals) != 4:
+    problems.append(f"{len(arrivals)} clients said to connect, expected 4: {said[:8]}")
+strays = [line for line in said if not line.startswith(prefix)]
+if strays:
+    problems.append(f"lines on standard error not about the server: {strays[:3]}")
 # 40 cycles are due in 4 s at 100 ms; a loop kept busy by the talkers gave 0.
 if cycles < 20:
     problems.append(f"the reading client got {cycles} cycles in 4 s at interval 100 ms beside three talkers")

@@ -77,7 +77,7 @@ TEST(EchoOutput, WholeLinesWaitForASlowReaderAndAStalledOneCostsWholeLinesSaidOn
     ASSERT_EQ(rig.notices.size(), 2u);
     EXPECT_EQ(rig.notices[1].kind, Notice::Kind::Ended);
     EXPECT_EQ(rig.notices[1].state, rig.notices[0].state);
-    EXPECT_NE(rig.notices[1].text.find("(" + std::to_string(rig.echo.droppedLines()) + " echoed lines dropped)"),
+    EXPECT_NE(rig.notices[1].text.find("(" + std::to_string(rig.echo.droppedLines()) + " echoed lines dropped so far)"),
         std::string::npos)
         << rig.notices[1].text;
 

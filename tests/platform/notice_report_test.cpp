@@ -12,15 +12,25 @@ namespace {
 
 using Kind = Notice::Kind;
 
+// A fake timer on a list for as long as the report keeps it.
+class ListedTimer : public FakeTimer {
+public:
+    explicit ListedTimer(std::vector<FakeTimer*>& list)
+        : list_(list)
+    {
+        list_.push_back(this);
+    }
+    ~ListedTimer() override { std::erase(list_, this); }
+
+private:
+    std::vector<FakeTimer*>& list_;
+};
+
 // A report over a fake sink, whose quiet periods the test ends by hand.
 struct Rig {
     FakeMessageSink sink;
     std::vector<FakeTimer*> timers;
-    NoticeReport report { sink, [this] {
-                             auto timer = std::make_unique<FakeTimer>();
-                             timers.push_back(timer.get());
-                             return timer;
-                         } };
+    NoticeReport report { sink, [this] { return std::make_unique<ListedTimer>(timers); } };
 
     void began(const std::string& subject = "/dev/pts/7", const std::string& state = "overload")
     {
@@ -124,6 +134,34 @@ TEST(NoticeReportTest, EachSubjectAndStateHasItsOwnPeriodAndEventsAreSaidAtOnce)
             "korvane: tcp 127.0.0.1:10110: client 127.0.0.1:40112 connected",
             "korvane: tcp 127.0.0.1:10110: client 127.0.0.1:40112 connected" }));
     EXPECT_EQ(rig.timers.size(), 2u);
+}
+
+// States named after what comes and goes (each TCP client has its own) are
+// forgotten once over, said and quiet, so a long run does not pile them up;
+// one still on or within its period is kept.
+TEST(NoticeReportTest, AStateThatIsOverAndQuietIsForgotten)
+{
+    Rig rig;
+    const std::string server = "TCP 127.0.0.1:10110";
+    for (int client = 0; client < 100; ++client) {
+        const std::string state = "behind 127.0.0.1:" + std::to_string(40000 + client);
+        rig.began(server, state);
+        rig.ended(server, state);
+        rig.periodPasses(); // says the end
+        rig.periodPasses(); // a quiet period
+    }
+    EXPECT_EQ(rig.sink.lines.size(), 200u);
+    rig.began(server, "behind 127.0.0.1:50000");
+    EXPECT_EQ(rig.report.trackedStates(), 1u) << "only the one that is on";
+    EXPECT_EQ(rig.timers.size(), 1u) << "the others' timers are let go";
+
+    // Forgotten or not, a state is said as before: at once after a quiet
+    // period, an end only after a beginning.
+    rig.ended(server, "behind 127.0.0.1:40000");
+    rig.began(server, "behind 127.0.0.1:40000");
+    EXPECT_EQ(rig.sink.lines.back(), "korvane: " + server + ": the line fell behind");
+    EXPECT_EQ(rig.sink.lines.size(), 202u);
+    EXPECT_EQ(rig.report.trackedStates(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/posix/udp_output.h"
 
 #include "platform/fake/fake_event_loop.h"
+#include "platform/fake/fake_message_sink.h"
+#include "platform/fake/fake_timer.h"
+#include "platform/notice_report.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -125,7 +128,56 @@ TEST(UdpOutputTest, ADatagramTheSocketRefusesIsDroppedCountedAndReportedOnce)
         EXPECT_EQ(notice.state, "refused");
     }
     EXPECT_EQ(notices[0].text.find("dropping datagrams ("), 0u) << notices[0].text;
-    EXPECT_EQ(notices[1].text, "datagrams go out again (2 dropped)");
+    EXPECT_EQ(notices[1].text, "datagrams go out again (2 dropped so far)");
+}
+
+// Every other datagram refused (here: too long to be one) flips the output
+// between dropping and sending with each sentence. Through the run's report
+// that costs a line when it begins and then one a period with a count, and
+// the count of dropped datagrams said is the true total.
+TEST(UdpOutputTest, DroppingThatFlipsWithEverySentenceIsSaidOnceAPeriodThroughTheReport)
+{
+    Listener listener("127.0.0.1");
+    ASSERT_TRUE(listener.bound());
+    FakeEventLoop loop;
+    UdpOutput output(loop);
+    FakeMessageSink sink;
+    std::vector<FakeTimer*> timers;
+    NoticeReport report(sink, [&timers] {
+        auto timer = std::make_unique<FakeTimer>();
+        timers.push_back(timer.get());
+        return timer;
+    });
+    output.onNotice = [&report](const Notice& notice) { report.report(notice); };
+    ASSERT_TRUE(output.open(listener.address())) << output.lastError();
+
+    const std::string tooLong = "$GPTXT," + std::string(70000, 'x') + "\r\n";
+    std::vector<std::string> sent;
+    for (int n = 1; n <= 100; ++n) {
+        output.send(tooLong);
+        sent.push_back(numberedSentence(n));
+        output.send(sent.back());
+        loop.runPending();
+    }
+    ASSERT_EQ(output.droppedDatagrams(), 100u);
+    const std::string prefix = "korvane: UDP " + listener.address() + ": ";
+    ASSERT_EQ(sink.lines.size(), 1u) << ::testing::PrintToString(sink.lines);
+    EXPECT_EQ(sink.lines[0], prefix + "dropping datagrams (Message too long)");
+
+    ASSERT_EQ(timers.size(), 1u);
+    timers[0]->fire();
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(
+        sink.lines[1], prefix + "datagrams go out again (100 dropped so far) (refused began 99 times in the last 5 s)");
+    timers[0]->fire();
+    EXPECT_EQ(sink.lines.size(), 2u) << "nothing new, nothing said";
+
+    // After a quiet period the next spell is said at once.
+    output.send(tooLong);
+    loop.runPending();
+    ASSERT_EQ(sink.lines.size(), 3u);
+    EXPECT_EQ(sink.lines[2], prefix + "dropping datagrams (Message too long)");
+    EXPECT_EQ(listener.receive(sent.size()), sent) << "what could go went, whole and in order";
 }
 
 TEST(UdpOutputTest, ABroadcastAddressWorksWhenNamed)

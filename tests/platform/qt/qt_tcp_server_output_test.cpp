@@ -130,11 +130,15 @@ std::string said(const Notice& notice)
 struct Listening {
     std::unique_ptr<TcpServerOutput> output;
     std::vector<std::string> notices;
+    std::vector<Notice> reported; // the same, as values
 
     explicit Listening(TcpServerOutput::Limits limits = {})
         : output(std::make_unique<TcpServerOutput>(limits))
     {
-        output->onNotice = [this](const Notice& notice) { notices.push_back(said(notice)); };
+        output->onNotice = [this](const Notice& notice) {
+            notices.push_back(said(notice));
+            reported.push_back(notice);
+        };
         EXPECT_TRUE(output->open("127.0.0.1:0")) << output->lastError();
         EXPECT_NE(output->localPort(), 0);
     }
@@ -302,6 +306,20 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     EXPECT_TRUE(waitFor([&] { return server.noticesWith("keeps up again") == 1; }))
         << ::testing::PrintToString(server.notices);
     EXPECT_EQ(server.output->disconnectedClients(), 0u);
+
+    // Falling behind is a state that a report pairs up and counts by its
+    // name; the client's arrival is an event, said at once.
+    std::vector<Notice::Kind> kinds;
+    std::vector<std::string> states;
+    for (const auto& notice : server.reported) {
+        kinds.push_back(notice.kind);
+        states.push_back(notice.state);
+    }
+    EXPECT_EQ(kinds, (std::vector { Notice::Kind::Event, Notice::Kind::Began, Notice::Kind::Ended }));
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0], "");
+    EXPECT_EQ(states[1].rfind("behind 127.0.0.1:", 0), 0u) << states[1];
+    EXPECT_EQ(states[2], states[1]);
 }
 
 TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlowing)
