@@ -11,6 +11,7 @@
 #include "platform/posix/console_message_box.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
 #include "platform/posix/stream_message_sink.h"
+#include "platform/posted_calls.h"
 #include "platform/problem_texts.h"
 #include "platform/qt/qt_quit_signals.h"
 #include "settings/settings_file.h"
@@ -18,14 +19,22 @@
 namespace korvane::app {
 namespace {
 
-// Without a window there is nobody to choose a file; --file does that.
+// Without a window there is nobody to choose a file; --file does that. The
+// answer comes from the loop, as a dialog's would.
 class NoFileDialog : public platform::FileDialog {
 public:
+    explicit NoFileDialog(platform::EventLoop& loop)
+        : calls_(loop)
+    {
+    }
     void showOpen(
         const std::string&, const std::string&, std::function<void(std::optional<std::string>)> onClosed) override
     {
-        onClosed(std::nullopt);
+        calls_.post([onClosed = std::move(onClosed)] { onClosed(std::nullopt); });
     }
+
+private:
+    platform::PostedCalls calls_;
 };
 
 } // namespace
@@ -52,9 +61,9 @@ int runHeadless(int argc, char** argv, const Options& options)
     if (!line)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);
-    platform::ConsoleMessageBox messages(sink);
-    NoFileDialog dialog;
     RealWorld world(options, outputs);
+    platform::ConsoleMessageBox messages(sink, world.loop);
+    NoFileDialog dialog(world.loop);
     Runtime runtime(options, world.parts(std::move(*line), messages, dialog, quitSignals, watchdog));
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;

@@ -16,7 +16,7 @@ public:
     virtual ~RunOutputs() = default;
     virtual std::vector<platform::Output*> outputs() const = 0;
     // Gives every client what waits for it (bounded), closes every output,
-    // and calls `closed` once all have closed (possibly before it returns).
+    // and calls `closed` from the event loop once all have closed.
     virtual void close(std::function<void()> closed) = 0;
 
     // What the outputs have to tell a person (clients coming and going, a

@@ -26,8 +26,8 @@ struct Transmission::Impl : SentenceLine {
     // Every event goes through here, so that no exception leaves it. The
     // line and the timer report from the event loop, never from inside a
     // call of ours, so none of their events arrives while another is
-    // handled. Only the owner's onSent, and a message box answered at once
-    // (the console's), may call back into us from inside a call of ours.
+    // handled; so do the message box and the file dialog. Only the owner's
+    // onSent may call back into us from inside a call of ours.
     void handle(const std::function<void()>& body);
     void unexpected(const std::string& what) noexcept;
 

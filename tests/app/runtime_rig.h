@@ -116,14 +116,14 @@ struct RuntimeRig {
     platform::FakeTextFiles files;
     platform::FakeSettingsStore store;
     platform::FakeMessageSink sink;
-    platform::ConsoleMessageBox messages { sink };
+    platform::FakeEventLoop loop;
+    platform::ConsoleMessageBox messages { sink, loop };
     platform::FakeFileDialog dialog;
     LoggedPort* port = nullptr; // owned by the run
     FakeOutputs outputs { log };
     FakeEcho echo { log };
     platform::FakeQuitRequests quit;
     platform::FakeShutdownWatchdog watchdog;
-    platform::FakeEventLoop loop;
     std::vector<platform::FakeTimer*> noticeTimers;
     std::unique_ptr<app::Runtime> runtime;
 

@@ -1,3 +1,4 @@
+#include "platform/fake/fake_event_loop.h"
 #include "platform/posix/console_message_box.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +35,32 @@ TEST(ConsoleMessageBoxTest, SaysEachProblemAsOneEnglishLineNamingItsSubject)
     };
     for (const auto& c : cases) {
         FakeMessageSink sink;
-        ConsoleMessageBox messages(sink);
+        FakeEventLoop loop;
+        ConsoleMessageBox messages(sink, loop);
         int closed = 0;
         messages.showProblem(c.problem, [&] { ++closed; });
+        EXPECT_EQ(closed, 0) << "never inside the call that showed it: " << c.line;
+        loop.runPending();
         ASSERT_EQ(sink.lines.size(), 1u) << c.line;
         EXPECT_EQ(sink.lines[0], c.line);
-        EXPECT_EQ(closed, 1) << "dismissed at once: " << c.line;
+        EXPECT_EQ(closed, 1) << "dismissed once the loop runs: " << c.line;
         EXPECT_EQ(sink.lines[0].find("Haben sie"), std::string::npos) << "no German on the console";
     }
 }
 
-TEST(ConsoleMessageBoxTest, SaysAWordedMessageAsOneLineAndCountsAsClosedAtOnce)
+TEST(ConsoleMessageBoxTest, SaysAWordedMessageAsOneLineAndCountsAsClosedFromTheLoop)
 {
     FakeMessageSink sink;
-    ConsoleMessageBox messages(sink);
+    FakeEventLoop loop;
+    ConsoleMessageBox messages(sink, loop);
     int closed = 0;
 
     messages.showCritical("Korvane.ini", "not saved", [&] { ++closed; });
     messages.showCritical("settings", "", nullptr);
 
     EXPECT_EQ(sink.lines, (std::vector<std::string> { "korvane: Korvane.ini: not saved", "korvane: settings" }));
+    EXPECT_EQ(closed, 0);
+    loop.runPending();
     EXPECT_EQ(closed, 1);
 }
 
