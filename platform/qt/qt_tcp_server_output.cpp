@@ -239,7 +239,7 @@ void TcpServerOutput::acceptClients()
                 return;
             }
             if (error == EBADF || error == EINVAL || error == ENOTSOCK || error == EFAULT) {
-                fail(name_ + ": the listening socket failed: " + systemError(error));
+                fail("the listening socket failed: " + systemError(error));
                 return;
             }
             continue; // that connection failed on its way in; the next may not
