@@ -80,10 +80,13 @@ struct Transmission::Impl : SentenceLine {
     std::optional<std::string> deviceOverride;
     std::string device; // the one this transmission opened, for its problems
     TransmissionEnd lastEnd = TransmissionEnd::None;
-    // A close handed to the line whose onClosed has not come yet. The phase
+    // Closes handed to the line whose onClosed has not come yet. The phase
     // cannot say it: Quit turns Idle at once, and an error's message may be
-    // read before or after the line has closed.
-    bool lineClosing = false;
+    // read before or after the line has closed. There may be two: a Send
+    // after Quit opens the line, which ends that close, but its onClosed
+    // comes from the loop, perhaps only after this transmission has handed
+    // the line a close of its own.
+    int closesUnreported = 0;
     // The error message of this transmission has been read (Acknowledging).
     bool acknowledged = false;
     // Send was pressed while the line still closed (Closing).
@@ -345,7 +348,7 @@ void Transmission::Impl::quit(std::function<void()> closed)
         release();
     } catch (...) {
     }
-    if (!lineClosing)
+    if (closesUnreported == 0)
         lineClosed();
 }
 
@@ -365,7 +368,10 @@ void Transmission::Impl::lineFailed(const std::string& reason)
 
 void Transmission::Impl::lineClosed()
 {
-    lineClosing = false;
+    if (closesUnreported > 0)
+        --closesUnreported;
+    if (closesUnreported > 0)
+        return; // an earlier close's report: the line still drains
     auto callbacks = std::move(whenClosed);
     whenClosed.clear();
     for (auto& closed : callbacks)
@@ -411,7 +417,7 @@ void Transmission::Impl::acknowledge(unsigned s)
 void Transmission::Impl::becomeIdleOnceClosed()
 {
     const bool ended = phase == Phase::Closing || (phase == Phase::Acknowledging && acknowledged);
-    if (!ended || lineClosing)
+    if (!ended || closesUnreported > 0)
         return;
     enter(Phase::Idle);
     if (owner.onFinished)
@@ -429,7 +435,7 @@ void Transmission::Impl::release()
     // The line writes out what is still pending (bounded) and then reports
     // that it has closed; nothing here waits for it.
     if (parts.port.isOpen()) {
-        lineClosing = true;
+        ++closesUnreported;
         parts.port.close();
     }
 }
