@@ -16,6 +16,7 @@
 #include "settings/output_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
+#include "ui/qt_german.h"
 #include "ui/receiver_controls.h"
 
 namespace korvane::app {
@@ -25,6 +26,9 @@ int runWindow(int argc, char** argv, const Options& options)
     QApplication application(argc, argv);
     // The program ends when its shutdown is done, not when the window hides.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and menus speak German, as the window does; without
+    // the catalogue they stay English and the window works all the same.
+    widgets::installQtGerman(application);
     // First, so that a signal during the start is not lost: it waits for the loop.
     platform::QtQuitSignals quitSignals;
     // Before the window exists, a problem can only be said on the console.

@@ -1,14 +1,14 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "base/text_rules.h"
-#include "settings/output_lines.h"
-#include "settings/port_devices.h"
 #include "settings/settings_lines.h"
 #include "state/window_state.h"
 
@@ -46,10 +46,15 @@ double overlap(double a, double aLength, double b, double bLength)
     return std::min(a + aLength, b + bLength) - std::max(a, b);
 }
 
-// The lines a rewrite keeps as they were: port devices and outputs.
-bool isKeptLine(const std::string& line)
+// The five settings, in the order a new file lists them.
+constexpr std::array<std::string_view, 5> settingKeys { "Port=", "TopX=", "TopY=", "WinX=", "WinY=" };
+
+std::optional<std::size_t> settingIndex(std::string_view line)
 {
-    return !portDevicesFromLines({ line }).empty() || isOutputLine(line);
+    const auto found = std::find(settingKeys.begin(), settingKeys.end(), keyOf(line));
+    if (found == settingKeys.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - settingKeys.begin());
 }
 
 } // namespace
@@ -122,14 +127,35 @@ std::vector<std::string> settingsLines(
     const WindowState& state, const WindowPlacement& placement, const std::vector<std::string>& previousLines)
 {
     auto twips = [](float v) { return text::strNumberTrimmed(v, text::Precision::Single); };
-    std::vector<std::string> lines {
-        "Port=" + state.text4.get(),
-        "TopX=" + twips(placement.left),
-        "TopY=" + twips(placement.top),
-        "WinX=" + twips(placement.width),
-        "WinY=" + twips(placement.height),
+    const std::array<std::string, settingKeys.size()> values {
+        state.text4.get(),
+        twips(placement.left),
+        twips(placement.top),
+        twips(placement.width),
+        twips(placement.height),
     };
-    std::copy_if(previousLines.begin(), previousLines.end(), std::back_inserter(lines), isKeptLine);
+    std::vector<std::string> lines;
+    std::array<bool, settingKeys.size()> written {};
+    std::size_t afterLastSetting = 0;
+    for (const auto& line : previousLines) {
+        const auto index = settingIndex(line);
+        if (!index) {
+            lines.push_back(line); // a comment, a device, an output, anything else
+            continue;
+        }
+        // A repeat would override the value just written when read again.
+        if (written[*index])
+            continue;
+        written[*index] = true;
+        lines.push_back(std::string(settingKeys[*index]) + values[*index]);
+        afterLastSetting = lines.size();
+    }
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < settingKeys.size(); ++i) {
+        if (!written[i])
+            missing.push_back(std::string(settingKeys[i]) + values[i]);
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterLastSetting), missing.begin(), missing.end());
     return lines;
 }
 

@@ -72,17 +72,22 @@ struct WindowLoad {
 WindowLoad loadWindowSettings(
     platform::SettingsStore& store, WindowState& state, float width, float height, const ScreenLayout& screens);
 
-// The lines the settings file is rewritten with: Port (Text4 unchanged),
-// TopX, TopY, WinX, WinY, then every port-to-device line ("COMn=DEVICE") and
-// every output line ("TCP=...", "UDP=...") of `previousLines`, in their order.
+// The lines the settings file is rewritten with: every line of
+// `previousLines` stays where it stood, whether Korvane reads it or not
+// (comments, "COMn=DEVICE", "TCP=...", "UDP=...", blank lines, anything else).
+// Each of the five settings (Port with Text4 unchanged, TopX, TopY, WinX,
+// WinY) takes the place of its first line there; a repeat of it is left out,
+// for it would override the new value when the file is read again. Those the
+// file lacks follow the last setting it had, in that order, or open the file
+// when it had none.
 std::vector<std::string> settingsLines(
     const WindowState& state, const WindowPlacement& placement, const std::vector<std::string>& previousLines);
 
 // Every line of the file as far as it is read; none when there is no file.
 std::vector<std::string> readAllLines(platform::SettingsStore& store);
 
-// Window unload: rewrites the file, keeping the port-to-device lines of what
-// was read of it. Not written, with the reason, when the file is protected
+// Window unload: rewrites the file, keeping every other line of what was
+// read of it in place. Not written, with the reason, when the file is protected
 // or cannot be written; nothing else depends on it.
 platform::SettingsStore::Written writeSettings(
     platform::SettingsStore& store, const WindowState& state, const WindowPlacement& placement);

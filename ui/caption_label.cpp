@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace korvane::widgets {
@@ -46,6 +47,8 @@ void CaptionLabel::applyMargins()
 
 void CaptionLabel::fitCaptionsOf(const QStringList& widest, Captions captions)
 {
+    widest_ = widest;
+    captions_ = captions;
     QFont f = font();
     f.setPixelSize(QFontInfo(f).pixelSize());
     const int spare = spareEachSide();
@@ -88,6 +91,23 @@ void CaptionLabel::fitCaptionsOf(const QStringList& widest, Captions captions)
     lowered_ = down.value_or(0);
     applyMargins();
     setFont(f);
+}
+
+void CaptionLabel::fitAlike(const QList<CaptionLabel*>& labels)
+{
+    int smallest = INT_MAX;
+    for (const CaptionLabel* label : labels)
+        smallest = std::min(smallest, QFontInfo(label->font()).pixelSize());
+    for (CaptionLabel* label : labels) {
+        QFont f = label->font();
+        if (QFontInfo(f).pixelSize() == smallest)
+            continue;
+        // What fitted larger fits at this size, perhaps less narrowed.
+        f.setPixelSize(smallest);
+        f.setStretch(QFont::Unstretched);
+        label->setFont(f);
+        label->fitCaptionsOf(label->widest_, label->captions_);
+    }
 }
 
 void CaptionLabel::showPath(const QString& path)

@@ -31,6 +31,11 @@ public:
     // any letter reaching below the line fits as well.
     void fitCaptionsOf(const QStringList& widest, Captions captions);
 
+    // Fits each label as fitCaptionsOf() did, then all of them to the
+    // smallest size any one needs, so that captions read side by side come
+    // out alike at any scale.
+    static void fitAlike(const QList<CaptionLabel*>& labels);
+
     // Shows a file's path on the label's one line: when it is too long, its
     // middle gives way to "…", so that its start and the whole file name
     // show; the whole path is the tooltip.
@@ -45,6 +50,8 @@ private:
 
     QColor halo_;
     int lowered_ = 0;
+    QStringList widest_;
+    Captions captions_ = Captions::Fixed;
 };
 
 } // namespace korvane::widgets

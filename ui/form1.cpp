@@ -17,6 +17,7 @@
 #include "state/port_pair.h"
 #include "transmission/transmission.h"
 #include "ui/caption_label.h"
+#include "ui/focus_ring.h"
 #include "ui/initial_captions.h"
 #include "ui/qt_text.h"
 #include "ui/reading_display.h"
@@ -116,6 +117,9 @@ Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsS
     background_.load(QStringLiteral(":/korvane/background.png"));
 
     controls_ = widgets::createForm1Controls(*this, state_);
+    new widgets::FocusRing(*this);
+    // The first thing a user sets is the position.
+    controls_.text2->setFocus();
     showPortEntry();
     displayRefresh_.setSingleShot(true);
     displayRefresh_.setInterval(displayRefreshMs);
@@ -311,10 +315,10 @@ void Form1::mirror(Control changed)
         c.label1->setVisible(state_.label1Visible);
         return;
     case Control::Command2Visible:
-        c.command2->setVisible(state_.command2Visible);
+        showAtSendPlace(c.command2, state_.command2Visible);
         return;
     case Control::Command4Visible:
-        c.command4->setVisible(state_.command4Visible);
+        showAtSendPlace(c.command4, state_.command4Visible);
         return;
     case Control::SimulationScrollBarsEnabled:
         for (auto* bar : { c.vScroll1, c.vScroll2, c.vScroll3, c.hScroll1, c.hScroll2 })
@@ -327,6 +331,26 @@ void Form1::mirror(Control changed)
     // The log and the caption follow at the next refresh, not at every change.
     if (!displayRefresh_.isActive() && !unloaded_)
         displayRefresh_.start();
+}
+
+// Senden and Stop take turns at one place, and the focus stays there: the
+// key that pressed one presses the other next. A focused button that hides
+// would pass the focus on to the next control, Beenden, so the window holds
+// it itself until one of the two shows again (while stopping, neither is
+// shown).
+void Form1::showAtSendPlace(QPushButton* button, bool visible)
+{
+    if (!visible && focusWidget() == button) {
+        setFocus();
+        focusHeldForSendPlace_ = true;
+    }
+    button->setVisible(visible);
+    if (visible && focusHeldForSendPlace_) {
+        focusHeldForSendPlace_ = false;
+        // Unless the user has put the focus elsewhere meanwhile.
+        if (focusWidget() == this)
+            button->setFocus();
+    }
 }
 
 void Form1::refreshDisplay()

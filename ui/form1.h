@@ -7,6 +7,8 @@
 #include "state/window_state.h"
 #include "ui/form1_controls.h"
 
+class QPushButton;
+
 namespace korvane {
 class Transmission;
 namespace platform {
@@ -57,6 +59,7 @@ private:
     void mirror(Control changed);
     void refreshDisplay();
     void showPortEntry();
+    void showAtSendPlace(QPushButton* button, bool visible);
 
     WindowState& state_;
     Transmission& transmission_;
@@ -70,6 +73,8 @@ private:
     // Placed in the middle of the screen before any frame was known.
     bool centreWhenFramed_ = false;
     int subscription_ = 0;
+    // The focus left Senden or Stop as it hid, for whichever shows next.
+    bool focusHeldForSendPlace_ = false;
 };
 
 } // namespace korvane

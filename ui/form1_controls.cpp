@@ -8,6 +8,7 @@
 
 #include "state/window_state.h"
 #include "ui/caption_label.h"
+#include "ui/command_button.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
 
@@ -18,7 +19,7 @@ const QColor silver(0xC0, 0xC0, 0xC0);
 
 QPushButton* button(QWidget& form, const char* name, const char* caption, QRect place)
 {
-    auto* b = new QPushButton(QString::fromUtf8(caption), &form);
+    auto* b = new CommandButton(QString::fromUtf8(caption), &form);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(place);
     return b;
@@ -45,6 +46,9 @@ QScrollBar* scrollBar(QWidget& form, const char* name, Qt::Orientation orientati
     s->setPageStep(value.largeStep());
     s->setValue(value.value());
     s->setGeometry(place);
+    // Reached by Tab as well as by the mouse; the arrow keys step as the
+    // arrows do, Page Up and Page Down as a click in the trough does.
+    s->setFocusPolicy(Qt::StrongFocus);
     return s;
 }
 
@@ -133,6 +137,8 @@ Form1Controls createForm1Controls(QWidget& form, const WindowState& state)
     c.text3 = textField(form, "Text3", state.text3, rectFromTwips(180, 1125, 1050, 285));
     c.label6 = changingLabel(form, "Label6", state.label6, rectFromTwips(4005, 1350, 1905, 240), Qt::AlignHCenter,
         QColor(0, 0xFF, 0xFF), { "sehr guter Empfang", "schlechter Empfang" });
+    // The readings are read side by side: one size for all.
+    CaptionLabel::fitAlike({ c.label2, c.label3, c.label4, c.label5, c.label6, c.label7 });
     c.hScroll2 = scrollBar(form, "HScroll2", Qt::Horizontal, state.hScroll2, rectFromTwips(4005, 1620, 1905, 285));
     c.label9 = fixedLabel(form, "Label9", "ms/Data", rectFromTwips(180, 1935, 690, 240), Qt::AlignLeft,
         form.palette().color(QPalette::WindowText), lightHalo, form.font());
@@ -149,6 +155,10 @@ Form1Controls createForm1Controls(QWidget& form, const WindowState& state)
     QPalette logColours = c.text1->palette();
     logColours.setColor(QPalette::Base, silver);
     c.text1->setPalette(logColours);
+    // The log can be selected with the mouse, but Tab passes it by: there is
+    // nothing to type there.
+    c.text1->setFocusPolicy(Qt::ClickFocus);
+    c.text1->setTabChangesFocus(true);
 
     c.label8 = fixedLabel(form, "Label8", "COM-Port", rectFromTwips(180, 2250, 720, 195), Qt::AlignLeft,
         QColor(Qt::black), lightHalo, form.font());
@@ -172,7 +182,21 @@ Form1Controls createForm1Controls(QWidget& form, const WindowState& state)
 
     for (auto* bar : { c.vScroll1, c.vScroll2, c.vScroll3, c.hScroll1, c.hScroll2 })
         bar->setEnabled(state.simulationScrollBarsEnabled);
+    setKeyboardOrder(c);
     return c;
+}
+
+std::vector<QWidget*> keyboardOrder(const Form1Controls& c)
+{
+    return { c.command1, c.text2, c.text3, c.vScroll3, c.vScroll2, c.hScroll1, c.hScroll2, c.vScroll1, c.text5, c.text4,
+        c.vScroll4, c.command2, c.command4, c.command3 };
+}
+
+void setKeyboardOrder(const Form1Controls& c)
+{
+    const auto order = keyboardOrder(c);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 } // namespace korvane::widgets

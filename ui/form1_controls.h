@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,5 +50,13 @@ struct Form1Controls {
 // Creates every control on `form` at its place and size, with its caption,
 // colours, alignment and font, showing the values `state` holds.
 Form1Controls createForm1Controls(QWidget& form, const WindowState& state);
+
+// The order Tab visits the controls in, as the window reads: "Datei laden",
+// the position (latitude, longitude), the receiver's bars left to right
+// (altitude, satellites, course above HDOP, speed), the pacing, the port
+// with its arrows, Senden or Stop (one place, one of them shown), Beenden.
+// The log is not in it: it is only read.
+std::vector<QWidget*> keyboardOrder(const Form1Controls& c);
+void setKeyboardOrder(const Form1Controls& c);
 
 } // namespace korvane::widgets

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_settings_store.h"
-#include "settings/output_lines.h"
-#include "settings/port_devices.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lines.h"
 #include "state/window_state.h"
@@ -57,24 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(total <= SettingsStore::kMaxBytes, "lines come only from what was read");
 
-    auto kept = [](const std::string& l) {
-        return !korvane::portDevicesFromLines({ l }).empty() || korvane::isOutputLine(l);
+    const char* const keys[] = { "Port=", "TopX=", "TopY=", "WinX=", "WinY=" };
+    auto setting = [&keys](const std::string& l) {
+        return std::any_of(std::begin(keys), std::end(keys), [&l](const char* key) { return l.rfind(key, 0) == 0; });
     };
-    const auto before = std::count_if(lines.begin(), lines.end(), kept);
+    std::vector<std::string> others;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(others), [&](const auto& l) { return !setting(l); });
     require(korvane::writeSettings(store, state, placement).ok, "the fake store takes every write");
     const std::string& written = *store.content;
-    // A kept line may gain a byte (a lone CR or LF becomes CR LF); the
-    // shortest kept line, "TCP=x", takes 6 bytes read and 7 written (the
-    // last one, without a line end, two more).
-    require(written.size() <= SettingsStore::kMaxBytes * 7 / 6 + 5 * 80 + 2,
+    // A line may gain a byte (a lone CR or LF becomes CR LF): an empty line
+    // read as one byte is written as two.
+    require(written.size() <= SettingsStore::kMaxBytes * 2 + 5 * 80 + 2,
         "what is written back is bounded by what was read");
     require(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0, "the file ends with CR LF");
 
     auto after = korvane::splitSettingsLines({ written, false });
-    require(after.size() >= 5 && after[0].rfind("Port=", 0) == 0 && after[4].rfind("WinY=", 0) == 0,
-        "the five settings come first");
-    require(static_cast<long>(after.size() - 5) == before, "exactly the port-device and output lines read are kept");
-    for (std::size_t i = 5; i < after.size(); ++i)
-        require(kept(after[i]), "only port-device and output lines follow the five");
+    for (const char* key : keys) {
+        require(std::count_if(after.begin(), after.end(), [key](const auto& l) { return l.rfind(key, 0) == 0; }) == 1,
+            "each of the five settings is written once");
+    }
+    std::vector<std::string> othersAfter;
+    std::copy_if(
+        after.begin(), after.end(), std::back_inserter(othersAfter), [&](const auto& l) { return !setting(l); });
+    require(othersAfter == others, "every other line read is kept, in its order");
     return 0;
 }

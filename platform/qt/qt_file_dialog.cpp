@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "platform/qt/frame_centring.h"
+
 namespace korvane::platform {
 
 void QtFileDialog::showOpen(
@@ -22,6 +24,7 @@ void QtFileDialog::showOpen(
     if (!filter.empty())
         dialog->setNameFilter(QString::fromStdString(filter));
     dialog->setWindowModality(parent_ ? Qt::WindowModal : Qt::ApplicationModal);
+    keepFrameCentredOnWindow(*dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, onClosed = std::move(onClosed)](int result) mutable {
         if (!onClosed)
             return;

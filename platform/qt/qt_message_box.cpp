@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "platform/problem_texts.h"
+#include "platform/qt/frame_centring.h"
 
 namespace korvane::platform {
 
@@ -13,6 +14,7 @@ void QtMessageBox::showCritical(const std::string& title, const std::string& tex
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Window modality needs a window to be modal to.
     box->setWindowModality(parent_ ? Qt::WindowModal : Qt::ApplicationModal);
+    keepFrameCentredOnWindow(*box);
     QObject::connect(box, &QDialog::finished, box, [onClosed = std::move(onClosed)]() mutable {
         if (!onClosed)
             return;

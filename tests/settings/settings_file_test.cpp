@@ -164,19 +164,52 @@ TEST(SettingsWrite, ValuesAreSingleNumbersWithoutBlankAndPortTextUnchanged)
     EXPECT_EQ(lines, expected);
 }
 
-TEST(SettingsWrite, KeepsThePortDeviceAndOutputLinesOfTheOldFileAfterTheFive)
+struct RewriteCase {
+    const char* name;
+    std::string before; // the file as the window found it
+    std::string after; // as it saves it with Port=4 at 15, 30
+};
+
+// Lines the window does not read (comments, devices, outputs, blank lines,
+// keys in the wrong case) stay where they stood; each setting takes the
+// place of its own line.
+TEST(SettingsWrite, KeepsEveryOtherLineInPlace)
 {
-    platform::FakeSettingsStore store;
-    store.content = "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\nTCP=127.0.0.1:10110\r\n; note\r\nCOM16=/dev/ttyS9\r\n"
-                    "COM2=/dev/pts/4\r\ncom4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\nTCP=\r\n";
-    WindowState state;
-    state.text4.set("4");
+    const std::string five = "Port=4\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\n";
+    const std::vector<RewriteCase> cases {
+        { "NoFile", "", five },
+        { "CommentFirst", "; Korvane\r\nPort=1\r\nTopX=1\r\nTopY=2\r\nWinX=3\r\nWinY=4\r\n", "; Korvane\r\n" + five },
+        { "CommentsBetween", "Port=1\n; where the window was\nTopX=1\nTopY=2\n\nWinX=3\rWinY=4\n; end",
+            "Port=4\r\n; where the window was\r\nTopX=15\r\nTopY=30\r\n\r\nWinX=7740\r\nWinY=4740\r\n; end\r\n" },
+        { "DevicesAndOutputs",
+            "Port=1\r\nCOM3=/dev/ttyUSB0\r\nTopX=5\r\nTCP=127.0.0.1:10110\r\n; note\r\nCOM16=/dev/ttyS9\r\n"
+            "com4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\n",
+            "Port=4\r\nCOM3=/dev/ttyUSB0\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nTCP=127.0.0.1:10110\r\n"
+            "; note\r\nCOM16=/dev/ttyS9\r\ncom4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\n" },
+        { "NoSettingsYet", "; mine\r\nCOM3=/dev/ttyUSB0\r\n", five + "; mine\r\nCOM3=/dev/ttyUSB0\r\n" },
+        { "RepeatsLeftOut", "TopX=1\r\nPort=2\r\nTopX=9\r\n# x\r\nport=3\r\n",
+            "TopX=15\r\nPort=4\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\n# x\r\nport=3\r\n" },
+        { "UnreadableValueReplaced", "; a\r\nWinX=abc\r\n; b\r\n",
+            "; a\r\nWinX=7740\r\nPort=4\r\nTopX=15\r\nTopY=30\r\nWinY=4740\r\n; b\r\n" },
+    };
+    for (const auto& c : cases) {
+        platform::FakeSettingsStore store;
+        if (!c.before.empty())
+            store.content = c.before;
+        WindowState state;
+        state.text4.set("4");
 
-    ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok);
+        ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok) << c.name;
 
-    EXPECT_EQ(store.content,
-        "Port=4\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\nTCP=127.0.0.1:10110\r\n"
-        "COM2=/dev/pts/4\r\nUDP=127.0.0.1:10111\r\n");
+        EXPECT_EQ(store.content, c.after) << c.name;
+        // Read again, the file gives back what was saved.
+        WindowState again;
+        WindowPlacement placement;
+        EXPECT_EQ(readSettings(store, again, placement), SettingsRead::Complete) << c.name;
+        EXPECT_EQ(again.text4.get(), "4") << c.name;
+        EXPECT_FLOAT_EQ(placement.left, 15) << c.name;
+        EXPECT_FLOAT_EQ(placement.top, 30) << c.name;
+    }
 }
 
 TEST(SettingsWrite, AnUnwritableFileIsReportedAndLeftAsItWas)
@@ -209,7 +242,9 @@ TEST(SettingsWrite, KeepsOnlyWhatWasReadOfAHugeFile)
 
     ASSERT_TRUE(writeSettings(store, state, { 15, 30, 7740, 4740 }).ok);
 
-    EXPECT_EQ(store.content, "Port=1\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nCOM3=/dev/ttyUSB0\r\n");
+    // Everything read is kept, up to the last whole line.
+    std::string kept = huge.substr(0, huge.find("COM4="));
+    EXPECT_EQ(store.content, "Port=1\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\n" + kept);
 }
 
 struct SplitCase {
