@@ -19,7 +19,6 @@ bool wantsRing(const QWidget* w)
 FocusRing::FocusRing(QWidget& window)
     : QWidget(&window)
 {
-    setObjectName(QStringLiteral("FocusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();

@@ -10,8 +10,11 @@ namespace korvane::widgets {
 // dotted line, and a scroll bar has none; on the window's picture neither
 // would be seen. The ring is dark, light and dark, so it reads on the dark
 // sky and the bright clouds alike; it takes no clicks and follows the focus
-// as the event loop reports it.
+// as the event loop reports it. It is no control of the window and has no
+// object name; find it by its type.
 class FocusRing : public QWidget {
+    Q_OBJECT
+
 public:
     // How far the ring reaches outside the control it marks.
     static constexpr int outside = 2;

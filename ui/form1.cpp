@@ -76,10 +76,12 @@ void setTextQuietly(QLineEdit* field, const std::string& text)
     if (field->text() == shown)
         return; // keeps the cursor where the user left it
     QSignalBlocker quiet(field);
-    field->setText(shown);
     // A position longer than its field shows from its hemisphere letter on,
-    // unless the user is typing there.
-    if (!field->hasFocus())
+    // unless the user is typing there (the field has the focus from the
+    // start, so the focus alone does not say so).
+    const bool typing = field->hasFocus() && field->isModified();
+    field->setText(shown);
+    if (!typing)
         field->setCursorPosition(0);
 }
 

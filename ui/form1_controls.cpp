@@ -9,6 +9,7 @@
 #include "state/window_state.h"
 #include "ui/caption_label.h"
 #include "ui/command_button.h"
+#include "ui/keyed_scroll_bar.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
 
@@ -39,7 +40,7 @@ QLineEdit* textField(QWidget& form, const char* name, const std::string& text, Q
 QScrollBar* scrollBar(QWidget& form, const char* name, Qt::Orientation orientation, const ScrollBar& value, QRect place)
 {
     // Vertical bars have their minimum at the top, as Qt's do.
-    auto* s = new QScrollBar(orientation, &form);
+    auto* s = new KeyedScrollBar(orientation, &form);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(value.min(), value.max());
     s->setSingleStep(1);

@@ -116,6 +116,30 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Form1DialogTest,
             [](QDialog& d) { d.reject(); }, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A dialog shown while its window is still being placed (the start-up
+// message about the outputs is shown right after the window) follows the
+// window to its place: its frame is centred on the window's frame again.
+TEST(Form1Dialogs, ADialogShownBeforeTheWindowSettlesEndsCentredOnIt)
+{
+    DialogWindow w;
+    w.messages.showCritical("Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:", [] {});
+    ASSERT_EQ(w.dialogs().size(), 1);
+    QPointer<QDialog> box = w.dialogs().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data()));
+    const QPoint boxAt = box->frameGeometry().topLeft();
+
+    w.form->move(w.form->pos() + QPoint(60, -45));
+
+    auto offCentre
+        = [&] { return (box->frameGeometry().center() - w.form->frameGeometry().center()).manhattanLength(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 2; })) << "off by " << offCentre();
+    EXPECT_EQ(box->frameGeometry().topLeft(), boxAt + QPoint(60, -45));
+    // A move the user makes to the dialog itself stands.
+    box->move(box->pos() + QPoint(25, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(box->frameGeometry().topLeft(), boxAt + QPoint(85, -45));
+}
+
 // Asked for a file again while one dialog is open (a second request that got
 // past the blocked window), the open dialog stays the only one.
 TEST(Form1Dialogs, LoadingAFileTwiceOpensOneDialog)
