@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gpsd gpsd-clients socat python3-nmea2
   xvfb xauth fonts-dejavu-core fonts-liberation
+  qt6-translations-l10n
+  openbox xdotool x11-utils imagemagick
 )
 
 missing=()

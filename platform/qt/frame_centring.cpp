@@ -25,7 +25,17 @@ protected:
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
-            centre();
+        // The window manager puts the frame round a dialog once it is
+        // shown, and says so by no event of its own: the dialog's first
+        // paint and its activation come after.
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            // Moved from the event loop, not from inside the event.
+            if (!queued_) {
+                queued_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { centre(); }, Qt::QueuedConnection);
+            }
             break;
         default:
             break;
@@ -36,6 +46,7 @@ protected:
 private:
     void centre()
     {
+        queued_ = false;
         if (!dialog_ || !window_ || !dialog_->isVisible())
             return;
         const QRect frame = dialog_->frameGeometry();
@@ -53,6 +64,7 @@ private:
     QPointer<QWidget> window_;
     QSize dialogFrame_;
     QRect windowFrame_;
+    bool queued_ = false;
 };
 
 } // namespace
