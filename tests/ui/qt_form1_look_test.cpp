@@ -1,5 +1,6 @@
 // How the window reads: every caption drawn whole inside its label, a long
 // file path kept to its line, and the controls laid out without overlap.
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -162,6 +163,18 @@ TEST_F(Form1LookTest, ALongFilePathShowsItsStartAndFileNameOnOneLine)
     transmission.loadFile();
     EXPECT_EQ(l->text(), QStringLiteral("/tmp/a.nmea"));
     EXPECT_EQ(l->toolTip(), QStringLiteral("/tmp/a.nmea"));
+}
+
+// The readings are read side by side, so they share one size, whatever
+// size each alone would fit: at a scale of 1.5 or 2 (QT_SCALE_FACTOR) the
+// wide ones ("-2000 M", "250 km/h") used to come out larger than the rest.
+TEST_F(Form1LookTest, TheReadingsShareOneCaptionSize)
+{
+    std::vector<int> sizes;
+    for (const char* name : { "Label2", "Label3", "Label4", "Label5", "Label6", "Label7" })
+        sizes.push_back(QFontInfo(label(name)->font()).pixelSize());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), sizes.front()), static_cast<long>(sizes.size()))
+        << "Label2 to Label7: " << ::testing::PrintToString(sizes);
 }
 
 // Every control lies inside the client area and none covers another, also
