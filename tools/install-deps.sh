@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gpsd gpsd-clients socat python3-nmea2
   xvfb xauth fonts-dejavu-core fonts-liberation
+  scdoc man-db desktop-file-utils appstream bash-completion dpkg-dev
 )
 
 missing=()
