@@ -42,8 +42,8 @@ done <"$work/offered"
 
 # --file: the logs by their usual endings and folders, in both spellings.
 mkdir -p "$work/logs/trip"
-touch "$work/logs/a.nmea" "$work/logs/b.LOG" "$work/logs/c.txt" "$work/logs/d.png" "$work/logs/e"
-expected=$(printf '%s\n' "$work/logs/a.nmea" "$work/logs/b.LOG" "$work/logs/c.txt" "$work/logs/trip" | sort)
+touch "$work/logs/a.nmea" "$work/logs/b.LOG" "$work/logs/c.txt" "$work/logs/d.png" "$work/logs/e" "$work/logs/long trip.nmea"
+expected=$(printf '%s\n' "$work/logs/a.nmea" "$work/logs/b.LOG" "$work/logs/c.txt" "$work/logs/trip" "$work/logs/long trip.nmea" | sort)
 [ "$(offered --file "$work/logs/")" = "$expected" ] || fail "--file offers: $(offered --file "$work/logs/")"
 [ "$(offered --file = "$work/logs/")" = "$expected" ] || fail "--file= offers: $(offered --file = "$work/logs/")"
 

@@ -29,7 +29,7 @@ MANWIDTH=80 man -l "$stage/usr/share/man/man1/korvane.1" 2>/dev/null | grep -q -
 
 version=$("$stage/usr/bin/korvane" --version)
 [[ $version == "korvane "[0-9]* ]] || fail "installed korvane --version says: $version"
-lines=$("$stage/usr/bin/korvane" --headless --virtual --count 2 --interval 1 --echo 2>/dev/null | grep -c '^\$GP')
+lines=$("$stage/usr/bin/korvane" --headless --virtual --count 2 --interval 1 --echo 2>/dev/null | grep -c '^[$]GP')
 [ "$lines" -eq 10 ] || fail "the installed program's headless run echoed $lines sentences, expected 10"
 
 [ "$failures" -eq 0 ] && echo "install: $(wc -l <"$expected") files, all checks passed"
