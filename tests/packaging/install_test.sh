@@ -32,5 +32,12 @@ version=$("$stage/usr/bin/korvane" --version)
 lines=$("$stage/usr/bin/korvane" --headless --virtual --count 2 --interval 1 --echo 2>/dev/null | grep -c '^[$]GP')
 [ "$lines" -eq 10 ] || fail "the installed program's headless run echoed $lines sentences, expected 10"
 
+# --list-ports reads Korvane.ini in the working directory: port 3 mapped
+# to a device that opens, the others on their ttyS.
+mkdir "$stage/cwd" && printf 'Port=1\r\nCOM3=/dev/null\r\n' >"$stage/cwd/Korvane.ini"
+listing=$(cd "$stage/cwd" && "$stage/usr/bin/korvane" --list-ports) || fail "--list-ports ended with $?"
+grep -qx '   3  /dev/null         can be opened (COM3= in Korvane.ini)' <<<"$listing" || fail "--list-ports does not map port 3: $listing"
+[ "$(grep -cE '^ +[0-9]+  /dev/' <<<"$listing")" -eq 15 ] || fail "--list-ports does not list 15 ports: $listing"
+
 [ "$failures" -eq 0 ] && echo "install: $(wc -l <"$expected") files, all checks passed"
 exit $((failures > 0))
