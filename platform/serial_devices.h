@@ -29,7 +29,8 @@ public:
     virtual ~SerialDevices() = default;
 
     // Tries to open `path` without waiting and without making it the
-    // controlling terminal.
+    // controlling terminal. Like any program opening a serial port, this
+    // may toggle its modem lines.
     virtual Check check(const std::string& path) = 0;
 
     // The USB serial adapters present, sorted by device.

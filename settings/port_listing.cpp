@@ -1,5 +1,7 @@
 #include "settings/port_listing.h"
 
+#include <string>
+
 namespace korvane {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 namespace korvane::platform {
 namespace {
@@ -41,7 +42,10 @@ SerialDevices::Check PosixSerialDevices::check(const std::string& path)
     // listing; no controlling terminal: the listing must not adopt a port.
     int fd = ::open(underRoot(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENXIO || errno == ENODEV)
+        // A node without its device (ENXIO, ENODEV, or EIO on a UART that
+        // is not fitted) is there: the reason tells the user more than
+        // "missing" would.
+        if (errno == ENOENT)
             return { Access::Missing, {} };
         return { Access::Refused, std::strerror(errno) };
     }
