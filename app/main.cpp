@@ -9,8 +9,13 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "app/window_run.h"
+#include "platform/posix/posix_serial_devices.h"
+#include "platform/posix/posix_settings_store.h"
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/stream_message_sink.h"
+#include "settings/port_devices.h"
+#include "settings/port_listing.h"
+#include "settings/settings_file.h"
 
 int main(int argc, char** argv)
 {
@@ -28,6 +33,12 @@ int main(int argc, char** argv)
     }
     if (options.version) {
         std::cout << "korvane " << KORVANE_VERSION << '\n';
+        return 0;
+    }
+    if (options.listPorts) {
+        korvane::platform::PosixSettingsStore settings(korvane::settingsFileName);
+        korvane::platform::PosixSerialDevices devices;
+        std::cout << korvane::portListingText(korvane::portDevicesFromLines(korvane::readAllLines(settings)), devices);
         return 0;
     }
     // The pacing timer is the product: let the kernel wake us when it is

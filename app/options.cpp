@@ -103,6 +103,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "echo", &o.echo },
         { "help", &o.help },
         { "version", &o.version },
+        { "list-ports", &o.listPorts },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -181,6 +182,8 @@ and runs to its end.
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
+  --list-ports        list ports 1-15 with their devices and whether each can
+                      be opened, and the USB serial adapters present
   --help              show this text
   --version           show the version
 

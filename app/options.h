@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool listPorts = false; // print the ports, their devices and the USB adapters
 
     std::optional<std::string> port; // as typed in the port field, "1".."15"
     std::optional<std::string> device; // send here instead of the port's device

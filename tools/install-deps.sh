@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation
   qt6-translations-l10n
   openbox xdotool x11-utils imagemagick
+  scdoc man-db desktop-file-utils appstream bash-completion dpkg-dev
 )
 
 missing=()

@@ -137,7 +137,7 @@ asan_log=$root/build-asan/build.log
 fuzz_log=$root/build-fuzz/build.log
 if timed "plain build" plain_build -DKORVANE_BENCH=ON; then
   start_in_background "sanitizer build" "$asan_log" sanitizer_build
-  timed "plain tests" run_ctest plain "$root/build"
+  timed "plain tests" run_ctest plain "$root/build" -LE package
 else
   summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
   start_in_background "sanitizer build" "$asan_log" sanitizer_build

@@ -49,6 +49,12 @@ TEST(Options, VirtualPortWithAndWithoutLink)
     EXPECT_TRUE(linked.send);
 }
 
+TEST(Options, ListPortsIsAFlagOfItsOwn)
+{
+    EXPECT_TRUE(parsed({ "--list-ports" }).listPorts);
+    EXPECT_FALSE(parsed({ "--headless" }).listPorts);
+}
+
 TEST(Options, BadOptionsAreRefusedWithTheirName)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
@@ -88,6 +94,7 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         { { "--virtual", "--device", "/dev/x" }, "--device" },
         { { "--echo" }, "--echo" },
         { { "--headless", "--send" }, "--send" },
+        { { "--list-ports=all" }, "--list-ports" },
     };
     for (const auto& [args, named] : cases) {
         auto result = parseOptions(args);
