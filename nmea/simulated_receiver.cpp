@@ -48,13 +48,15 @@ SimulatedReceiver::SimulatedReceiver()
 
 void SimulatedReceiver::enterLatitude(const Coordinate& latitude)
 {
-    model_.position.latitude = latitudeDegrees(latitude);
+    // Text can say more than the globe has ("N9500", "E19000"); the model
+    // holds the place it means.
+    model_.position.latitude = receiver::limitedLatitude(latitudeDegrees(latitude));
     latitude_ = { model_.position.latitude, latitudeCoordinate(model_.position.latitude, latitude.hemisphere) };
 }
 
 void SimulatedReceiver::enterLongitude(const Coordinate& longitude)
 {
-    model_.position.longitude = longitudeDegrees(longitude);
+    model_.position.longitude = receiver::wrappedLongitude(longitudeDegrees(longitude));
     longitude_ = { model_.position.longitude, longitudeCoordinate(model_.position.longitude, longitude.hemisphere) };
 }
 

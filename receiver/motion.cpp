@@ -14,9 +14,12 @@ double radians(double degrees)
     return pi * (degrees / 180);
 }
 
-// A longitude brought back into -180..180.
-double wrapped(double longitude)
+} // namespace
+
+double wrappedLongitude(double longitude)
 {
+    if (!std::isfinite(longitude))
+        return 0;
     if (longitude > 180 || longitude < -180) {
         longitude = std::fmod(longitude + 180, 360);
         if (longitude < 0)
@@ -26,7 +29,10 @@ double wrapped(double longitude)
     return longitude;
 }
 
-} // namespace
+double limitedLatitude(double latitude)
+{
+    return latitude > 90 ? 90 : latitude < -90 ? -90 : latitude;
+}
 
 double courseOverThePole(double course)
 {
@@ -63,7 +69,7 @@ Track travelled(const GeoPosition& from, double distanceKm, double course)
         longitude = from.longitude;
     if (overThePole)
         longitude += 180;
-    return { { latitude, wrapped(longitude) }, overThePole ? courseOverThePole(course) : course };
+    return { { latitude, wrappedLongitude(longitude) }, overThePole ? courseOverThePole(course) : course };
 }
 
 GeoPosition moved(const GeoPosition& from, double distanceKm, double course)

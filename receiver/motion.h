@@ -28,6 +28,12 @@ Track travelled(const GeoPosition& from, double distanceKm, double course);
 // The position alone.
 GeoPosition moved(const GeoPosition& from, double distanceKm, double course);
 
+// A longitude brought into -180..180 (190 -> -170), and a latitude held
+// within -90..90: what a typed position beyond them means on the globe. A
+// longitude too large to be a number at all is 0.
+double wrappedLongitude(double longitude);
+double limitedLatitude(double latitude);
+
 // The course after passing over a pole: 360 -> 180, 180 -> 360, 90 -> 270.
 double courseOverThePole(double course);
 

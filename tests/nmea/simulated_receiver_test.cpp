@@ -517,4 +517,26 @@ TEST(SimulatedReceiver, AnEnteredPositionIsReadAsTypedAndWrittenInTheFullForm)
     }
 }
 
+TEST(SimulatedReceiver, TextBeyondTheGlobeIsEnteredAsThePlaceItMeans)
+{
+    struct Case {
+        Coordinate latitude, longitude;
+        const char* position; // GGA fields 2 to 5
+    };
+    const Case cases[] = {
+        { { 'N', "9500" }, { 'E', "19000" }, "9000.0000,N,17000.0000,W" },
+        { { 'S', "9959.9" }, { 'W', "1795959.8" }, "9000.0000,S,08140.2000,E" }, // 179 + 5959.8' is 278.33 W
+        { { 'N', "5352.082" }, { 'E', "54000" }, "5352.0820,N,18000.0000,W" }, // 540 is 180, written as -180
+    };
+    for (const auto& c : cases) {
+        SimulatedReceiver receiver;
+        receiver.enterLatitude(c.latitude);
+        receiver.enterLongitude(c.longitude);
+        FakeClock clock;
+        ScriptedRandomSource random({ 0.5f });
+        auto sent = cycle(receiver, clock, random);
+        EXPECT_EQ(ggaPosition(sent[GGA]), c.position) << c.latitude.field << " " << c.longitude.field;
+    }
+}
+
 } // namespace
