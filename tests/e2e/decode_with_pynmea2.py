@@ -43,11 +43,25 @@ def run(*options):
                         return
             reader = threading.Thread(target=drain, daemon=True)
             reader.start()
-        out, err = korvane_run.communicate(timeout=60)
+        # Each echoed line with the moment it arrived: how much time really
+        # passed between two fixes, which a loaded machine stretches.
+        arrivals = []
+
+        def echoed():
+            for line in korvane_run.stdout:
+                arrivals.append((time.monotonic(), line.rstrip("\n")))
+        echo_reader = threading.Thread(target=echoed, daemon=True)
+        echo_reader.start()
+        korvane_run.wait(timeout=60)
+        echo_reader.join(timeout=5)
+        err = korvane_run.stderr.read()
         if reader:
             reader.join(timeout=5)
             os.close(port)
-        return subprocess.CompletedProcess(korvane_run.args, korvane_run.returncode, out, err)
+        done = subprocess.CompletedProcess(korvane_run.args, korvane_run.returncode,
+                                           "".join(line + "\n" for _, line in arrivals), err)
+        done.arrivals = arrivals
+        return done
 
 
 LATITUDE = re.compile(r"^\d{4}\.\d{4}$")
@@ -95,7 +109,9 @@ def pole_pass(name, lat, lon, course, count):
     kinds = [type(s).__name__ for s, _ in decoded]
     expect(all(kinds.count(k) == count for k in ("GGA", "RMC")), f"{count} whole cycles, got {kinds}")
     expect_full_form(lines, expect)
+    arrived = {line: at for at, line in done.arrivals}
     fixes = []
+    times = []
     courses = []
     for s, line in decoded:
         kind = type(s).__name__
@@ -104,17 +120,22 @@ def pole_pass(name, lat, lon, course, count):
             expect(abs(s.longitude) <= 180, f"longitude beyond 180: {line}")
         if kind == "GGA":
             fixes.append((s.latitude, s.longitude))
+            times.append(arrived[line])
         elif kind == "RMC":
             courses.append(float(s.true_course))
     path = sum(great_circle_km(a, b) for a, b in zip(fixes, fixes[1:]))
-    expected = kmh / 3600 * (len(fixes) - 1)  # one fix a second
-    expect(abs(path - expected) <= 0.02 * expected, f"{path:.4f} km along the track, expected {expected:.4f}")
+    # The time between the first and the last fix as it arrived here: a
+    # loaded machine may stretch an interval, and the ship then goes further.
+    span = times[-1] - times[0] if len(times) > 1 else 0
+    expected = kmh / 3600 * span
+    expect(span > 0 and abs(path - expected) <= 0.02 * expected, f"{path:.4f} km along the track, expected {expected:.4f}")
     turned = (course + 180) % 360 or 360
     expect(courses[:1] == [course] and courses[-1:] == [turned], f"course {course} turning to {turned}: {courses}")
     expect(len({round(f[1], 3) for f in fixes}) == 2, f"two meridians, one each side of the pole: {fixes}")
     for p in problems[:10]:
         failures.append(f"{name}: {p}")
-    print(("ok   " if not problems else "FAIL ") + f"{name}: {len(decoded)} sentences decoded, {path:.4f} km")
+    print(("ok   " if not problems else "FAIL ") + f"{name}: {len(decoded)} sentences decoded, "
+          f"{path:.4f} km along the track in {span:.3f} s, expected {expected:.4f} km")
 
 
 def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_lat=None, typed_lon=None):
@@ -196,8 +217,8 @@ check("typed with blanks and lower case", 3, "N4807.038", "W01131.000", 1, 10, 4
 check("no fix", 3, "N5352.082", "E01043.120", 360, 0, 2, 3.5, 0)
 check("whole minutes", 3, "N5400.000", "E01043.120", 90, 36, 4, 0.5, 0)
 check("whole minutes standing", 3, "S5400", "W01000", 90, 0, 4, 0.5, 0)
-pole_pass("over the north pole", "N8959.970", "E01043.120", 360, 4)
-pole_pass("over the south pole", "S8959.970", "W07012.250", 180, 4)
+pole_pass("over the north pole", "N8959.900", "E01043.120", 360, 8)
+pole_pass("over the south pole", "S8959.900", "W07012.250", 180, 8)
 
 refused = run("--count", "1", "--lat", "N53,52")
 if refused.returncode != 2 or "--lat" not in refused.stderr:
