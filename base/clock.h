@@ -16,7 +16,14 @@ struct ClockReading {
 class Clock {
 public:
     virtual ~Clock() = default;
+    // The time of day to show. It may step either way (an NTP correction,
+    // the user setting the clock), so it never measures how long anything
+    // took.
     virtual ClockReading now() = 0;
+    // Seconds on a clock that never steps and keeps counting while the
+    // process is stopped or the machine sleeps; only the difference of two
+    // readings means anything. Motion is measured with it.
+    virtual double monotonicSeconds() = 0;
 };
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "nmea/coordinate_text.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/text_rules.h"
 
@@ -9,8 +10,6 @@ namespace korvane::nmea {
 using namespace text;
 namespace {
 
-constexpr std::size_t fieldLength = 9;
-
 // Degrees from a field whose first `degreeDigits` characters are the degrees
 // and the rest the minutes, both by the leading-number rule.
 double fieldDegrees(std::string_view field, int degreeDigits)
@@ -18,46 +17,25 @@ double fieldDegrees(std::string_view field, int degreeDigits)
     return leadingNumber(left(field, degreeDigits)) + leadingNumber(mid(field, degreeDigits + 1).value_or("")) / 60;
 }
 
-// The minutes as the position fields carry them: StrNumber with zeros in front so that
-// exactly two digits stand before the decimal point ("5.25" -> "05.25",
-// ".5" -> "00.5", 7 -> "07"). Minutes below 1E-4, which StrNumber would
-// write in exponent form, are written plainly; every digit they have beyond
-// the fourth decimal would be cut from the field anyway.
-std::string minutesText(double minutes)
-{
-    std::string text = strNumberTrimmed(minutes);
-    if (text.find('E') != std::string::npos)
-        text = ".0000";
-    auto point = text.find('.');
-    std::size_t whole = point == std::string::npos ? text.size() : point;
-    if (whole < 2)
-        text.insert(0, 2 - whole, '0');
-    return text;
-}
-
-// The field of a coordinate of `degrees` (not negative): the degrees written
-// by StrNumber and padded with zeros in front to `degreeDigits` digits, then
-// the minutes text of the fraction StrNumber wrote times 60, all cut to 9
-// characters. Padding the written digits (rather than comparing the number
-// with 10 and 100) gives the same text for every value from 1 on and keeps
-// values below 1 (".5" -> "00" + minutes of .5) and below 1E-4 (exponent
-// form) readable near the equator and the prime meridian.
+// The field of a coordinate of `degrees` (not negative): `degreeDigits`
+// digits of degrees, two of minutes, a point and four decimals, rounded to
+// the nearest ten-thousandth of a minute. Every decoder reads this form; a
+// point missing at whole minutes or a shorter longitude is refused or read
+// coarser by some. Rounding carries into the minutes and the degrees, so
+// 53° 59.99995' is "5400.0000".
 std::string coordinateField(double degrees, int degreeDigits)
 {
-    std::string t = strNumberTrimmed(degrees);
-    std::string whole;
-    double fraction = 0;
-    if (t.find('E') != std::string::npos) {
-        fraction = degrees; // below 1E-4: no whole degree
-    } else {
-        auto point = t.find('.');
-        whole = t.substr(0, point);
-        if (point != std::string::npos)
-            fraction = leadingNumber(std::string_view(t).substr(point));
-    }
-    if (whole.size() < static_cast<std::size_t>(degreeDigits))
-        whole.insert(0, static_cast<std::size_t>(degreeDigits) - whole.size(), '0');
-    return left(whole + minutesText(fraction * 60), fieldLength);
+    constexpr long long unitsPerDegree = 60 * 10000;
+    // The product carries the binary noise of the degrees (a typed 59.99995'
+    // comes out a hair below the half); settle it at a hundredth of the last
+    // digit before rounding, so a half rounds up as written.
+    const double units = std::round(degrees * unitsPerDegree * 100) / 100;
+    const long long rounded = std::llround(units);
+    const long long whole = rounded / unitsPerDegree;
+    const long long rest = rounded % unitsPerDegree;
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld%02lld.%04lld", degreeDigits, whole, rest / 10000, rest % 10000);
+    return text;
 }
 
 } // namespace

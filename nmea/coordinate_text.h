@@ -6,9 +6,10 @@
 #include "receiver/receiver_model.h"
 
 // A position as the sentences and the position fields write it: a hemisphere
-// letter and ddmm.mmm… (latitude) or dddmm.mmm… (longitude). Text written
-// from degrees is cut to the field's resolution, so it is never read back to
-// go on from: the receiver carries its position in degrees.
+// letter and ddmm.mmmm (latitude) or dddmm.mmmm (longitude). Text written
+// from degrees is rounded to the field's resolution, so it is never read back
+// to go on from: the receiver carries its position in degrees. Text typed by
+// a user may have fewer digits and is read as typed.
 namespace korvane::nmea {
 
 // One coordinate as the position fields hold it: a hemisphere letter and the
@@ -38,18 +39,18 @@ double latitudeDegrees(const Coordinate& latitude);
 double longitudeDegrees(const Coordinate& longitude);
 receiver::GeoPosition degreesOf(const Position& position);
 
-// The coordinate for signed degrees, cut (not rounded) to 9 characters, with
-// the letter the sign gives; exactly 0 keeps `previousLetter`.
+// The coordinate for signed degrees, in the full form rounded to 0.0001',
+// with the letter the sign gives; exactly 0 keeps `previousLetter`.
 Coordinate latitudeCoordinate(double degrees, char previousLetter);
 Coordinate longitudeCoordinate(double degrees, char previousLetter);
 // Both, with the letters of `previous` for a coordinate of exactly 0.
 Position written(const receiver::GeoPosition& at, const Position& previous);
 
-// A latitude of `degrees` (0 to 90) as its field, ddmm.mmmm cut to 9:
-//   53.999999999999 -> "5359.9999"   5.5 -> "0530"   53 -> "5300"
+// A latitude of `degrees` (0 to 90) as its field, ddmm.mmmm rounded:
+//   53.999999999999 -> "5400.0000"   5.5 -> "0530.0000"   90 -> "9000.0000"
 std::string latitudeField(double degrees);
-// A longitude of `degrees` (0 to 180) as its field, dddmm.mmm cut to 9:
-//   9.99975 -> "00959.985"   10 -> "01000"
+// A longitude of `degrees` (0 to 180) as its field, dddmm.mmmm rounded:
+//   9.99975 -> "00959.9850"   10 -> "01000.0000"   180 -> "18000.0000"
 std::string longitudeField(double degrees);
 
 } // namespace korvane::nmea

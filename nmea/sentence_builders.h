@@ -27,19 +27,19 @@ std::string vtgSentence(int course, int speedKmh);
 // What the GGA just built says, for the sentences after it in the cycle.
 struct GgaFix {
     std::string time; // "hhmmss"
-    Position position;
+    Position position; // the fields as written, ddmm.mmmm / dddmm.mmmm
     receiver::FixState fix = receiver::FixState::None; // written as its quality
 };
 
-// $GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,
-// $GPGGA,123519,5352.082,N,01043.120,E,2,11,.5,0,M,3.0,M,7,2
+// $GPGGA,123519,5352.0820,N,01043.1200,E,1,04,.5,0,M,3.0,M,,
+// $GPGGA,123519,5352.0820,N,01043.1200,E,2,11,.5,0,M,3.0,M,7,2
 // HDOP in single precision (".5"), altitude in whole metres. For D-GPS
 // (quality "2") one random number is drawn for the age of differential data; the station
 // number is floor(speed / 12).
 std::string ggaSentence(
     const GgaFix& fix, int satellites, float hdop, int altitudeMetres, int speedKmh, RandomSource& random);
 
-// $GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,,
+// $GPRMC,123519,A,5352.0820,N,01043.1200,E,16.2,360.0,101004,,
 // Repeats the GGA's time and position; status "V" without a fix, else "A"; knots as in the VTG; date ddmmyy; magnetic
 // variation empty.
 std::string rmcSentence(const GgaFix& fix, int course, int speedKmh, int day, int month, int year);

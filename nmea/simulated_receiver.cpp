@@ -40,12 +40,6 @@ int whole(double value)
 
 } // namespace
 
-int elapsedSeconds(int lastSecond, int clockSecond)
-{
-    const int elapsed = clockSecond - lastSecond;
-    return elapsed < 0 ? elapsed + 60 : elapsed;
-}
-
 SimulatedReceiver::SimulatedReceiver()
 {
     enterLatitude({ 'N', "5352.082" });
@@ -54,20 +48,22 @@ SimulatedReceiver::SimulatedReceiver()
 
 void SimulatedReceiver::enterLatitude(const Coordinate& latitude)
 {
-    model_.position.latitude = latitudeDegrees(latitude);
-    latitude_ = { model_.position.latitude, latitude };
+    // Text can say more than the globe has ("N9500", "E19000"); the model
+    // holds the place it means.
+    model_.position.latitude = receiver::limitedLatitude(latitudeDegrees(latitude));
+    latitude_ = { model_.position.latitude, latitudeCoordinate(model_.position.latitude, latitude.hemisphere) };
 }
 
 void SimulatedReceiver::enterLongitude(const Coordinate& longitude)
 {
-    model_.position.longitude = longitudeDegrees(longitude);
-    longitude_ = { model_.position.longitude, longitude };
+    model_.position.longitude = receiver::wrappedLongitude(longitudeDegrees(longitude));
+    longitude_ = { model_.position.longitude, longitudeCoordinate(model_.position.longitude, longitude.hemisphere) };
 }
 
 Position SimulatedReceiver::fieldsForModel()
 {
-    // Only a coordinate that changed is written anew: text cut to the
-    // field's resolution is never a position to go on from.
+    // Only a coordinate that changed is written anew, so a coordinate of
+    // exactly 0 keeps the letter it had.
     const receiver::GeoPosition& at = model_.position;
     if (at.latitude != latitude_.degrees)
         latitude_ = { at.latitude, latitudeCoordinate(at.latitude, latitude_.fields.hemisphere) };
@@ -78,6 +74,15 @@ Position SimulatedReceiver::fieldsForModel()
 
 std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& random)
 {
+    // The distance comes from the time that really passed, however long;
+    // the time of day may step and is only shown. Moving first lets every
+    // sentence of the cycle give the course the receiver holds now, also
+    // when it turned over a pole.
+    const double monotonic = clock.monotonicSeconds();
+    if (lastFixAt_ && monotonic > *lastFixAt_)
+        receiver::advance(model_, monotonic - *lastFixAt_);
+    lastFixAt_ = monotonic;
+
     const int course = whole(model_.courseDegrees);
     const int speedKmh = whole(model_.speedKmh);
     const int satellites = model_.satellitesInUse;
@@ -86,15 +91,11 @@ std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& ra
     std::vector<std::string> sentences;
     sentences.push_back(vtgSentence(course, speedKmh));
 
-    // One reading gives both the elapsed seconds and the new time stamp.
     const ClockReading now = clock.now();
-    if (lastFix_)
-        receiver::advance(model_, elapsedSeconds(lastFix_->second, now.second));
     GgaFix fix;
     fix.position = fieldsForModel();
     fix.time = clockStamp(now.hour, now.minute, now.second);
     fix.fix = model_.fix();
-    lastFix_ = now;
     sentences.push_back(ggaSentence(fix, satellites, hdop, whole(model_.altitudeMetres), speedKmh, random));
 
     // The date of the GGA's time: when midnight passed since it was built,

@@ -11,24 +11,21 @@
 
 namespace korvane::nmea {
 
-// Whole seconds from the second of the last fix to the clock's second, within
-// one minute: plus 60 when negative.   (59, 2) -> 3   (19, 19) -> 0
-int elapsedSeconds(int lastSecond, int clockSecond);
-
 // The simulated receiver: the model of where it is and what it sees, and
-// what it remembers between cycles to move on from (the time of its last
-// fix, and the fields it last wrote for each coordinate).
+// what it remembers between cycles to move on from (the monotonic time of
+// its last fix, and the fields it last wrote for each coordinate).
 class SimulatedReceiver {
 public:
-    // At the model's default place, written as N5352.082 / E01043.120.
+    // At the model's default place, written as N5352.0820 / E01043.1200.
     SimulatedReceiver();
 
     receiver::ReceiverModel& model() { return model_; }
     const receiver::ReceiverModel& model() const { return model_; }
 
     // A coordinate entered as text (a position field, --lat, --lon): the
-    // model goes there, and the sentences repeat the text as entered as long
-    // as the receiver has not moved off it.
+    // model goes there, read as typed, and the sentences write it in the
+    // full form ("N5352.082" -> "5352.0820"). A coordinate of 0 keeps the
+    // letter typed.
     void enterLatitude(const Coordinate& latitude);
     void enterLongitude(const Coordinate& longitude);
 
@@ -40,9 +37,11 @@ public:
     // this order, each with its checksum and without CR LF, all from one
     // reading of the model and the clock.
     //
-    // The GGA first moves the model by course and speed over the whole
-    // seconds since the last fix (not on the first one since the receiver
-    // was made), so the position is carried exactly from cycle to cycle. A
+    // The cycle first moves the model by course and speed over the time the
+    // clock's monotonic reading says passed since the last fix (not on the
+    // first one since the receiver was made), so the position is carried
+    // exactly from cycle to cycle and a step of the time of day moves
+    // nothing. Over a pole the course turns, and the VTG and RMC say so. A
     // coordinate that did not change keeps its fields, so a receiver standing
     // still repeats the same text in every GGA and RMC. The GGA's time,
     // satellites and HDOP hold for the RMC, GSV and GSA after it; the GSV
@@ -61,7 +60,7 @@ private:
     receiver::ReceiverModel model_;
     Written latitude_;
     Written longitude_;
-    std::optional<ClockReading> lastFix_; // none before the first fix
+    std::optional<double> lastFixAt_; // monotonic seconds; none before the first fix
 };
 
 } // namespace korvane::nmea

@@ -1,5 +1,6 @@
 #include "ui/receiver_controls.h"
 
+#include "base/text_rules.h"
 #include "nmea/position_entry.h"
 #include "state/control_scales.h"
 
@@ -28,10 +29,14 @@ void ReceiverControls::take(Control control)
     case Control::Text2:
         if (auto entry = nmea::readableLatitude(state_.text2.get()); entry && *entry != nmea::joined(sent.latitude))
             receiver_.enterLatitude(nmea::splitCoordinate(*entry));
+        else if (entry)
+            showCourseHeld();
         break;
     case Control::Text3:
         if (auto entry = nmea::readableLongitude(state_.text3.get()); entry && *entry != nmea::joined(sent.longitude))
             receiver_.enterLongitude(nmea::splitCoordinate(*entry));
+        else if (entry)
+            showCourseHeld();
         break;
     case Control::HScroll1:
         model.courseDegrees = scales::courseFromBar(state_.hScroll1.value());
@@ -51,6 +56,17 @@ void ReceiverControls::take(Control control)
     default:
         break;
     }
+}
+
+void ReceiverControls::showCourseHeld()
+{
+    // The only course the receiver sets itself is the turn over a pole; the
+    // bar then shows it, and its change sets the same course again.
+    const double course = receiver_.model().courseDegrees;
+    if (scales::courseFromBar(state_.hScroll1.value()) == course)
+        return;
+    if (auto bar = text::roundHalfEven16(scales::barFromCourse(course)))
+        state_.hScroll1.set(*bar);
 }
 
 } // namespace korvane

@@ -10,8 +10,9 @@ namespace korvane {
 // (through the control scales), the position from the position fields.
 //
 // A position field that shows what the receiver last sent is not read back:
-// that text is cut to the field's resolution, and the receiver goes on from
-// its exact position. Any other text the field takes (typed, set from the
+// that text is rounded to the field's resolution, and the receiver goes on
+// from its exact position. When it shows up there, the course bar follows
+// the receiver's course, which turns by itself over a pole. Any other text the field takes (typed, set from the
 // command line, shown from a played recording) places the receiver there,
 // when it can be read (see position_entry.h); an unreadable field leaves the
 // receiver where it was.
@@ -25,6 +26,7 @@ public:
 
 private:
     void take(Control control);
+    void showCourseHeld();
 
     WindowState& state_;
     nmea::SimulatedReceiver& receiver_;

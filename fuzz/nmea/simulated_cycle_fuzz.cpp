@@ -1,11 +1,14 @@
 // Simulated cycles from any model, clock and text entered for the position:
 // what goes on the line is always a clean sentence with its checksum, the
 // satellites of GGA, GSV and GSA agree, the GGA and RMC write the position
-// fields the receiver keeps, and those fields can always be entered again.
+// fields the receiver keeps in the full form, on the globe, and those fields
+// can always be entered again. A wall clock stepping back moves nothing.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 #include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
+#include "receiver/motion.h"
 
 namespace {
 
@@ -37,11 +41,15 @@ std::vector<std::string_view> fieldsOf(std::string_view sentence)
     return fields;
 }
 
-bool isCoordinate(std::string_view field)
+// ddmm.mmmm (`degreeDigits` 2) or dddmm.mmmm (3): digits, a point, four digits.
+bool isFullForm(std::string_view field, std::size_t degreeDigits)
 {
-    if (field.empty() || field.find_first_not_of("0123456789.") != std::string_view::npos)
+    if (field.size() != degreeDigits + 7 || field[degreeDigits + 2] != '.')
         return false;
-    return field.find('.') == field.rfind('.') && field.find_first_of("0123456789") != std::string_view::npos;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (i != degreeDigits + 2 && (field[i] < '0' || field[i] > '9'))
+            return false;
+    return true;
 }
 
 void checkLine(const std::string& line, std::string_view type)
@@ -56,8 +64,10 @@ void checkLine(const std::string& line, std::string_view type)
         const auto f = fieldsOf(std::string_view(line).substr(0, star));
         const std::size_t lat = type == "GGA" ? 2 : 3;
         require(f.size() > lat + 3, "the position fields are there", line);
-        require(isCoordinate(f[lat]) && (f[lat + 1] == "N" || f[lat + 1] == "S"), "a clean latitude", line);
-        require(isCoordinate(f[lat + 2]) && (f[lat + 3] == "E" || f[lat + 3] == "W"), "a clean longitude", line);
+        require(isFullForm(f[lat], 2) && (f[lat + 1] == "N" || f[lat + 1] == "S"), "a full-form latitude", line);
+        require(isFullForm(f[lat + 2], 3) && (f[lat + 3] == "E" || f[lat + 3] == "W"), "a full-form longitude", line);
+        require(f[lat] <= std::string_view("9000.0000"), "no latitude beyond a pole", line);
+        require(f[lat + 2] <= std::string_view("18000.0000"), "no longitude beyond 180", line);
     }
 }
 
@@ -108,7 +118,8 @@ void collect(const std::string& line, std::string_view type, Satellites& s)
 
 // Bytes 0-5: satellites, HDOP, altitude, course (two bytes), speed, each
 // within the window's range; 6-8: the clock's second, minute and hour; 9:
-// cycles (1 to 3) and whether a fix at 23:59:59 came before; 10-17: the
+// cycles (1 to 3), whether a fix at 23:59:59 came before, and (bits 3-7) how
+// many seconds the wall clock steps back before each cycle; 10-17: the
 // random numbers. The rest, split at the first newline, is the text entered
 // for the latitude and the longitude; what cannot be read is not entered.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -143,8 +154,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto longitude = korvane::nmea::readableLongitude(fields.substr(newline + 1)))
             receiver.enterLongitude(korvane::nmea::splitCoordinate(*longitude));
 
+    // The receiver moves by the monotonic time alone, whatever the wall
+    // clock does: the same steps taken beside it must end exactly where it
+    // is, with the same course (turned over a pole).
+    const int wallStepBack = static_cast<int>(byte(9) >> 3);
+    std::optional<double> lastFixAt;
+    if (byte(9) & 4)
+        lastFixAt = 0.0; // the fix at 23:59:59 read a clock of its own, at 0
+    korvane::receiver::Track beside { model.position, model.courseDegrees };
     for (int cycle = 0; cycle < cycles; ++cycle) {
+        clock.stepWallClock(-wallStepBack);
+        const double at = clock.monotonicSeconds();
+        if (lastFixAt && at > *lastFixAt)
+            beside = korvane::receiver::travelled(
+                beside.position, model.speedKmh / 3600.0 * (at - *lastFixAt), beside.courseDegrees);
+        lastFixAt = at;
         const std::vector<std::string> sent = receiver.cycle(clock, random);
+        require(model.position == beside.position && model.courseDegrees == beside.courseDegrees,
+            "the receiver moves by the time that passed, not the time shown", sent[1]);
+        require(std::fabs(model.position.latitude) <= 90 && std::fabs(model.position.longitude) <= 180,
+            "the position stays on the globe", sent[1]);
         Satellites satellites;
         // VTG, GGA, RMC, one to three GSV messages, GSA.
         require(sent.size() >= 5 && sent.size() <= 7, "five to seven sentences a cycle", sent.back());

@@ -157,7 +157,7 @@ TEST(ApplyOptions, SetsTheModelAndTheControlsTheWindowWould)
     EXPECT_EQ(model.satellitesInUse, 12);
     EXPECT_EQ(model.hdop, 10);
     EXPECT_EQ(model.altitudeMetres, 2000);
-    EXPECT_EQ(receiver.positionFields().latitude.field, "1000.5") << "written as typed until it moves";
+    EXPECT_EQ(receiver.positionFields().latitude.field, "1000.5000") << "read as typed, written in the full form";
     EXPECT_EQ(receiver.positionFields().longitude.hemisphere, 'W');
 }
 

@@ -58,8 +58,18 @@ def expect_sky(used):
 # gpsd warns about sentences it finds inconsistent, e.g. "GSV field 3 value
 # of 28 != actual count 4". Only our own sentences count: a recorded log
 # played back is the receiver's business, not ours.
+# At whole minutes and over the poles gpsd must not warn about anything the
+# stream says. What it says about its surroundings (no system bus, shared
+# memory it may not remove, being stopped) is not about the stream, nor is
+# the notice that the very first GGA of a session comes before any RMC gave
+# it a year.
+strict = name in ("wholeminute", "northpole", "southpole")
+surroundings = ("DBUS", "shmctl", "terminating signal", "exiting.",
+                "can't use GGA time until after ZDA or RMC has supplied a year")
 for line in (log if name != "playback" else []):
-    if (":WARN:" in line or ":ERROR:" in line) and ("GSV" in line or "GSA" in line):
+    if ":WARN:" not in line and ":ERROR:" not in line:
+        continue
+    if "GSV" in line or "GSA" in line or (strict and not any(s in line for s in surroundings)):
         problems.append(f"gpsd complains: {line.strip()}")
 
 if name == "fix":
@@ -80,6 +90,44 @@ elif name == "many":
         expect(abs(t["lat"] + 33.875) < 0.01 and abs(t["lon"] + 70.204) < 0.02, f"position {t['lat']}, {t['lon']}")
     expect_motion(fixed, 100, 225)
     expect_sky(12)
+elif name == "wholeminute":
+    # Every report with a fix carries the position: a field without its
+    # decimal point made gpsd drop it from most of them.
+    fixed = [t for t in tpv if t.get("mode", 0) >= 2]
+    expect(len(fixed) >= 10, f"at least ten fixes, got {len(fixed)} of {len(tpv)} reports")
+    for t in fixed:
+        expect("lat" in t and "lon" in t, f"latitude and longitude in every report, got {t}")
+        if "lat" in t and "lon" in t:
+            expect(abs(t["lat"] - 54) < 1e-7, f"latitude {t['lat']}, expected 54 exactly")
+            expect(10 <= t["lon"] < 10.01, f"longitude {t['lon']}")
+    expect_motion(fixed, 36, 90)
+elif name in ("northpole", "southpole"):
+    north = name == "northpole"
+    sign = 1 if north else -1
+    start_lon = 10 + 43.12 / 60 if north else -(70 + 12.25 / 60)
+    beyond_lon = start_lon - 180 if start_lon > 0 else start_lon + 180
+    fixed = [t for t in tpv if t.get("mode", 0) >= 2]
+    expect(len(fixed) >= 10, f"at least ten fixes, got {len(fixed)} of {len(tpv)} reports")
+    before, after = [], []
+    for t in fixed:
+        expect("lat" in t and "lon" in t, f"latitude and longitude in every report, got {t}")
+        if "lat" not in t or "lon" not in t:
+            continue
+        expect(abs(t["lat"]) <= 90, f"latitude {t['lat']} beyond the pole")
+        expect(t["lat"] * sign > 89.99, f"latitude {t['lat']} far from the pole")
+        if abs(t["lon"] - start_lon) < 1e-6:
+            before.append(t)
+        elif abs(t["lon"] - beyond_lon) < 1e-6:
+            after.append(t)
+        else:
+            problems.append(f"longitude {t['lon']}: neither {start_lon:.6f} nor {beyond_lon:.6f}")
+    expect(before and after, f"reports on both sides of the pole: {len(before)} before, {len(after)} after")
+    # The course turns round with the meridian: 360 north becomes 180, and
+    # 180 south becomes 360. Reports from the GGA alone carry no track.
+    for side, course in ((before, 360 if north else 180), (after, 180 if north else 360)):
+        for t in side:
+            if "track" in t:
+                expect(abs((t["track"] - course + 180) % 360 - 180) < 0.01, f"track {t['track']}, expected {course}")
 elif name == "nofix":
     expect(len(tpv) >= 3, f"at least three reports, got {len(tpv)}")
     for t in tpv:

@@ -3,6 +3,7 @@ sentence of a simulated run with its checksum checked, and what it decodes
 must be what the command line set: speed, course, position, satellites and
 DOPs. Usage: decode_with_pynmea2.py KORVANE (run with Debian's python3)."""
 import math
+import re
 import os
 import subprocess
 import sys
@@ -42,11 +43,99 @@ def run(*options):
                         return
             reader = threading.Thread(target=drain, daemon=True)
             reader.start()
-        out, err = korvane_run.communicate(timeout=60)
+        # Each echoed line with the moment it arrived: how much time really
+        # passed between two fixes, which a loaded machine stretches.
+        arrivals = []
+
+        def echoed():
+            for line in korvane_run.stdout:
+                arrivals.append((time.monotonic(), line.rstrip("\n")))
+        echo_reader = threading.Thread(target=echoed, daemon=True)
+        echo_reader.start()
+        korvane_run.wait(timeout=60)
+        echo_reader.join(timeout=5)
+        err = korvane_run.stderr.read()
         if reader:
             reader.join(timeout=5)
             os.close(port)
-        return subprocess.CompletedProcess(korvane_run.args, korvane_run.returncode, out, err)
+        done = subprocess.CompletedProcess(korvane_run.args, korvane_run.returncode,
+                                           "".join(line + "\n" for _, line in arrivals), err)
+        done.arrivals = arrivals
+        return done
+
+
+LATITUDE = re.compile(r"^\d{4}\.\d{4}$")
+LONGITUDE = re.compile(r"^\d{5}\.\d{4}$")
+
+
+def expect_full_form(lines, expect):
+    """Every position field of a GGA or RMC is ddmm.mmmm or dddmm.mmmm."""
+    for line in lines:
+        fields = line.split("*")[0].split(",")
+        at = {"$GPGGA": 2, "$GPRMC": 3}.get(fields[0])
+        if at is not None:
+            expect(LATITUDE.match(fields[at]) and LONGITUDE.match(fields[at + 2]), f"position form: {line}")
+
+
+def great_circle_km(a, b):
+    """Haversine on the sphere whose degree of latitude the simulation uses."""
+    radius = 111.325 * 180 / math.pi
+    (lat1, lon1), (lat2, lon2) = [(math.radians(p[0]), math.radians(p[1])) for p in (a, b)]
+    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin((lon2 - lon1) / 2) ** 2
+    return 2 * radius * math.asin(math.sqrt(min(1.0, h)))
+
+
+def pole_pass(name, lat, lon, course, count):
+    """At 250 km/h over a pole: every GGA and RMC is read with its checksum,
+    the latitude never passes 90, the course turns round past the pole, and
+    the track from fix to fix is speed x time within 2 %."""
+    kmh = 250
+    done = run("--count", str(count), "--lat", lat, "--lon", lon, "--course", str(course), "--speed", str(kmh),
+               "--satellites", "6")
+    problems = []
+
+    def expect(condition, what):
+        if not condition:
+            problems.append(what)
+
+    expect(done.returncode == 0, f"exit status {done.returncode}: {done.stderr}")
+    lines = [l for l in done.stdout.splitlines() if l.startswith("$")]
+    decoded = []
+    for line in lines:
+        try:
+            decoded.append((pynmea2.parse(line, check=True), line))
+        except pynmea2.ParseError as error:
+            problems.append(f"{line}: {error}")
+    kinds = [type(s).__name__ for s, _ in decoded]
+    expect(all(kinds.count(k) == count for k in ("GGA", "RMC")), f"{count} whole cycles, got {kinds}")
+    expect_full_form(lines, expect)
+    arrived = {line: at for at, line in done.arrivals}
+    fixes = []
+    times = []
+    courses = []
+    for s, line in decoded:
+        kind = type(s).__name__
+        if kind in ("GGA", "RMC"):
+            expect(abs(s.latitude) <= 90, f"latitude beyond the pole: {line}")
+            expect(abs(s.longitude) <= 180, f"longitude beyond 180: {line}")
+        if kind == "GGA":
+            fixes.append((s.latitude, s.longitude))
+            times.append(arrived[line])
+        elif kind == "RMC":
+            courses.append(float(s.true_course))
+    path = sum(great_circle_km(a, b) for a, b in zip(fixes, fixes[1:]))
+    # The time between the first and the last fix as it arrived here: a
+    # loaded machine may stretch an interval, and the ship then goes further.
+    span = times[-1] - times[0] if len(times) > 1 else 0
+    expected = kmh / 3600 * span
+    expect(span > 0 and abs(path - expected) <= 0.02 * expected, f"{path:.4f} km along the track, expected {expected:.4f}")
+    turned = (course + 180) % 360 or 360
+    expect(courses[:1] == [course] and courses[-1:] == [turned], f"course {course} turning to {turned}: {courses}")
+    expect(len({round(f[1], 3) for f in fixes}) == 2, f"two meridians, one each side of the pole: {fixes}")
+    for p in problems[:10]:
+        failures.append(f"{name}: {p}")
+    print(("ok   " if not problems else "FAIL ") + f"{name}: {len(decoded)} sentences decoded, "
+          f"{path:.4f} km along the track in {span:.3f} s, expected {expected:.4f} km")
 
 
 def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_lat=None, typed_lon=None):
@@ -67,7 +156,8 @@ def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_
         except pynmea2.ParseError as error:
             problems.append(f"{line}: {error}")
     kinds = [type(s).__name__ for s in decoded]
-    expect(kinds.count("GGA") == count and kinds.count("GSA") == count, f"{count} whole cycles, got {kinds}")
+    expect(all(kinds.count(k) == count for k in ("GGA", "RMC", "GSA")), f"{count} whole cycles, got {kinds}")
+    expect_full_form(lines, expect)
 
     knots = kmh / 1.852
     fixed = satellites >= 3
@@ -125,6 +215,10 @@ check("north-east", 4, "N5352.082", "E01043.120", 90, 36, 6, 0.5, 120)
 check("south-west at 250 km/h", 4, "S3352.500", "W07012.250", 225, 250, 12, 1.5, -50)
 check("typed with blanks and lower case", 3, "N4807.038", "W01131.000", 1, 10, 4, 1, 0, " n4807.038 ", "w01131.000 ")
 check("no fix", 3, "N5352.082", "E01043.120", 360, 0, 2, 3.5, 0)
+check("whole minutes", 3, "N5400.000", "E01043.120", 90, 36, 4, 0.5, 0)
+check("whole minutes standing", 3, "S5400", "W01000", 90, 0, 4, 0.5, 0)
+pole_pass("over the north pole", "N8959.900", "E01043.120", 360, 8)
+pole_pass("over the south pole", "S8959.900", "W07012.250", 180, 8)
 
 refused = run("--count", "1", "--lat", "N53,52")
 if refused.returncode != 2 or "--lat" not in refused.stderr:
@@ -132,5 +226,5 @@ if refused.returncode != 2 or "--lat" not in refused.stderr:
 
 for f in failures:
     print("FAIL " + f)
-print(f"{4 - len({f.split(':')[0] for f in failures})} passed, {len({f.split(':')[0] for f in failures})} failed")
+print(f"{8 - len({f.split(':')[0] for f in failures})} passed, {len({f.split(':')[0] for f in failures})} failed")
 sys.exit(1 if failures else 0)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Korvane sends to a virtual serial port, gpsd reads it, and gpspipe -w must
 # show the position, speed, course, UTC time, fix mode and satellites that
-# were set; gpsd (at debug level 4) must warn about no GSV or GSA.
+# were set; gpsd (at debug level 4) must warn about no GSV or GSA, and about
+# nothing at all at whole minutes and over the poles.
 # Usage: gpsd_end_to_end.sh KORVANE GPSD GPSPIPE FIXTURES_DIR
 set -u
 korvane=$1 gpsd=$2 gpspipe=$3 fixtures=$4
@@ -77,6 +78,14 @@ scenario fix 30 --interval 200 --lat N5352.082 --lon E01043.120 --course 90 --sp
 # Twelve satellites (D-GPS, three GSV messages) heading south-west in the
 # southern hemisphere.
 scenario many 30 --interval 500 --lat S3352.500 --lon W07012.250 --course 225 --speed 100 --satellites 12
+# Whole minutes: the fields carry their point and four decimals, so gpsd
+# keeps the latitude and longitude in every report.
+scenario wholeminute 30 --interval 200 --lat N5400.000 --lon E01000 --course 90 --speed 36 --satellites 6
+# Over the north pole and over the south pole at 250 km/h, starting 93 m
+# before it: the latitude turns back, the longitude moves by 180 and the
+# course turns round.
+scenario northpole 30 --interval 200 --lat N8959.950 --lon E01043.120 --course 360 --speed 250 --satellites 6
+scenario southpole 30 --interval 200 --lat S8959.950 --lon W07012.250 --course 180 --speed 250 --satellites 6
 # Two satellites: no fix, on every single report.
 scenario nofix 20 --interval 200 --satellites 2
 # A recorded log from the western hemisphere, played back.

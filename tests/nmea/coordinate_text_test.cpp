@@ -32,12 +32,12 @@ std::string moved(const MoveCase& c)
 TEST(CoordinateText, MovedFieldsNorthEastOfZero)
 {
     const MoveCase cases[] = {
-        { "north", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0864", "E01043.120" },
-        { "east: the latitude passes through 15 digits and is cut", "N5352.082", "E01043.120", 30, 1, 90, "N5352.0819",
-            "E01043.127" },
-        { "written anew from degrees, 15 digits are cut, not rounded", "N5352.082", "E01043.120", 0, 1, 90,
-            "N5352.0819", "E01043.120" },
-        { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2917", "E00959.989" },
+        { "north: 52.08649' rounds up", "N5352.082", "E01043.120", 30, 1, 360, "N5352.0865", "E01043.1200" },
+        { "east: the latitude passes through 15 digits and rounds back", "N5352.082", "E01043.120", 30, 1, 90,
+            "N5352.0820", "E01043.1276" },
+        { "written anew from degrees in the full form", "N5352.082", "E01043.120", 0, 1, 90, "N5352.0820",
+            "E01043.1200" },
+        { "minutes 3.29 get a leading zero", "N5305.5", "E00959.990", 250, 59, 180, "N5303.2918", "E00959.9900" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(moved(c), std::string(c.newLatitude) + " " + c.newLongitude) << c.why;
@@ -47,58 +47,69 @@ TEST(CoordinateText, MovedFieldsRespectTheHemisphereLetters)
 {
     // 250 km/h for 59 s is 4.0972 km: 0.0368 degrees of latitude.
     const MoveCase cases[] = {
-        { "written anew in the south-west keeps the letters", "S5352.082", "W01043.120", 0, 1, 90, "S5352.0819",
-            "W01043.120" },
-        { "north lowers an S latitude", "S5352.082", "W01043.120", 30, 1, 360, "S5352.0775", "W01043.120" },
-        { "east lowers a W longitude", "S5352.082", "W01043.120", 30, 1, 90, "S5352.0819", "W01043.112" },
-        { "south raises an S latitude", "S5352.082", "E01043.120", 30, 1, 180, "S5352.0864", "E01043.120" },
-        { "west raises a W longitude", "N5352.082", "W01043.120", 30, 1, 270, "N5352.0819", "W01043.127" },
-        { "S latitude below 1 degree moving north", "S0030.000", "E01043.120", 250, 59, 360, "S0027.7917",
-            "E01043.120" },
+        { "written anew in the south-west keeps the letters", "S5352.082", "W01043.120", 0, 1, 90, "S5352.0820",
+            "W01043.1200" },
+        { "north lowers an S latitude", "S5352.082", "W01043.120", 30, 1, 360, "S5352.0775", "W01043.1200" },
+        { "east lowers a W longitude", "S5352.082", "W01043.120", 30, 1, 90, "S5352.0820", "W01043.1124" },
+        { "south raises an S latitude", "S5352.082", "E01043.120", 30, 1, 180, "S5352.0865", "E01043.1200" },
+        { "west raises a W longitude", "N5352.082", "W01043.120", 30, 1, 270, "N5352.0820", "W01043.1276" },
+        { "S latitude below 1 degree moving north", "S0030.000", "E01043.120", 250, 59, 360, "S0027.7918",
+            "E01043.1200" },
         { "equator crossed northwards: S becomes N, from 0", "S0000.060", "E01043.120", 250, 59, 360, "N0002.1482",
-            "E01043.120" },
+            "E01043.1200" },
         { "equator crossed southwards: N becomes S", "N0000.060", "E01043.120", 250, 59, 180, "S0002.1482",
-            "E01043.120" },
-        { "W longitude moving east", "N5352.082", "W00010.000", 250, 59, 90, "N5352.0819", "W00006.254" },
-        { "prime meridian crossed eastwards: W becomes E", "N5352.082", "W00000.060", 250, 59, 90, "N5352.0819",
-            "E00003.685" },
-        { "prime meridian crossed westwards: E becomes W", "N5352.082", "E00000.060", 250, 59, 270, "N5352.0819",
-            "W00003.685" },
-        { "east over 180 wraps to W", "N0000.000", "E17959.990", 250, 59, 90, "N0000", "W17957.801" },
-        { "west over 180 wraps to E; due west keeps the latitude", "N0000.000", "W17959.990", 250, 59, 270, "N0000",
-            "E17957.801" },
-        { "the latitude stops at 90 north, the longitude stays", "N8959.990", "E01043.120", 250, 59, 360, "N9000",
-            "E01043.120" },
-        { "the latitude stops at 90 south, the longitude stays", "S8959.990", "E01043.120", 250, 59, 180, "S9000",
-            "E01043.120" },
-        { "at the pole the longitude stays", "N9000", "E01043.120", 250, 59, 360, "N9000", "E01043.120" },
-        { "landing on 0 keeps the letter", "S0000.000", "W00000.000", 0, 1, 360, "S0000", "W00000" },
+            "E01043.1200" },
+        { "W longitude moving east", "N5352.082", "W00010.000", 250, 59, 90, "N5352.0820", "W00006.2550" },
+        { "prime meridian crossed eastwards: W becomes E", "N5352.082", "W00000.060", 250, 59, 90, "N5352.0820",
+            "E00003.6850" },
+        { "prime meridian crossed westwards: E becomes W", "N5352.082", "E00000.060", 250, 59, 270, "N5352.0820",
+            "W00003.6850" },
+        { "east over 180 wraps to W", "N0000.000", "E17959.990", 250, 59, 90, "N0000.0000", "W17957.8018" },
+        { "west over 180 wraps to E; due west keeps the latitude", "N0000.000", "W17959.990", 250, 59, 270,
+            "N0000.0000", "E17957.8018" },
+        // 2.2082' of latitude: 0.0100' up to the pole, 2.1982' down the other side.
+        { "over the north pole: back down on the meridian 180 degrees round", "N8959.990", "E01043.120", 250, 59, 360,
+            "N8957.8018", "W16916.8800" },
+        { "over the south pole likewise", "S8959.990", "E01043.120", 250, 59, 180, "S8957.8018", "W16916.8800" },
+        { "from the pole itself", "N9000", "E01043.120", 250, 59, 360, "N8957.7918", "W16916.8800" },
+        { "landing on 0 keeps the letter", "S0000.000", "W00000.000", 0, 1, 360, "S0000.0000", "W00000.0000" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(moved(c), std::string(c.newLatitude) + " " + c.newLongitude) << c.why;
 }
 
-TEST(CoordinateText, WritesFieldsCutToNineCharacters)
+TEST(CoordinateText, WritesEveryFieldInTheFullFormRounded)
 {
     const std::pair<double, const char*> latitudes[] = {
-        { 53, "5300" }, // whole degrees: no decimal point
-        { 53.5, "5330" }, // whole minutes too
-        { 5.5, "0530" }, // "0" in front below 10
-        { 0.5, "0030" }, // below 1 degree: StrNumber writes ".5"
-        { 0.00001, "0000.0006" }, // exponent form in StrNumber: 1E-05
-        { 1e-9, "0000.0000" }, // minutes below 1E-4
-        { 90, "9000" }, // the pole
-        { 53.999999999999, "5359.9999" }, // cut, not rounded to 5400
+        { 53, "5300.0000" }, // whole degrees still have a point and four decimals
+        { 53.5, "5330.0000" }, // whole minutes too
+        { 5.5, "0530.0000" }, // "0" in front below 10
+        { 0.5, "0030.0000" }, // below 1 degree
+        { 0.00001, "0000.0006" }, // 0.0006'
+        { 1e-9, "0000.0000" },
+        { 0, "0000.0000" },
+        { 90, "9000.0000" }, // the pole
+        { 53 + 52.082 / 60, "5352.0820" }, // the default place
+        { 53 + 52.08205 / 60, "5352.0821" }, // a half rounds up
+        { 53 + 52.08204 / 60, "5352.0820" }, // below the half rounds down, not cut from a longer value
+        { 53 + 59.99994 / 60, "5359.9999" },
+        { 53 + 59.99995 / 60, "5400.0000" }, // rounds up into the next degree
+        { 53.999999999999, "5400.0000" },
+        { 89.9999999, "9000.0000" },
     };
     for (const auto& [degrees, field] : latitudes)
         EXPECT_EQ(latitudeField(degrees), field) << degrees;
 
     const std::pair<double, const char*> longitudes[] = {
-        { 10, "01000" }, // exactly 10 degrees
-        { 9.99975, "00959.985" }, // "00" in front below 10
-        { 100.25, "10015" },
-        { 179.999999, "17959.999" },
-        { 0.5, "00030" },
+        { 10, "01000.0000" }, // exactly 10 degrees
+        { 10 + 43.12 / 60, "01043.1200" }, // the default place
+        { 9.99975, "00959.9850" }, // "00" in front below 10; the same resolution as the latitude
+        { 100.25, "10015.0000" },
+        { 179.999999, "17959.9999" },
+        { 179 + 59.99995 / 60, "18000.0000" }, // rounds up to 180
+        { 180, "18000.0000" },
+        { 0.5, "00030.0000" },
+        { 0, "00000.0000" },
     };
     for (const auto& [degrees, field] : longitudes)
         EXPECT_EQ(longitudeField(degrees), field) << degrees;

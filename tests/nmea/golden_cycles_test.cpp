@@ -91,7 +91,8 @@ std::string transcriptOfCycles()
                 r.model().satellitesInUse = 3;
                 r.model().hdop = 3.5;
             } },
-        // 7: no satellites, HDOP 10, 2000 m; a whole minute later (0 s).
+        // 7: no satellites, HDOP 10, 2000 m; a whole minute later, 60 s of
+        //    travel.
         { { 2004, 10, 10, 12, 37, 16 },
             [](nmea::SimulatedReceiver& r) {
                 r.model().satellitesInUse = 0;

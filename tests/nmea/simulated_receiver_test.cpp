@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ std::string rmcPosition(const std::string& rmc)
     return field(rmc, 3) + "," + field(rmc, 4) + "," + field(rmc, 5) + "," + field(rmc, 6);
 }
 
+// Fields as the GGA writes them, for comparing with ggaPosition.
+std::string joinedFields(const Position& p)
+{
+    return p.latitude.field + "," + p.latitude.hemisphere + "," + p.longitude.field + "," + p.longitude.hemisphere;
+}
+
 TEST(SimulatedReceiver, BuildsTheSentencesFromTheDefaultModelWithChecksums)
 {
     SimulatedReceiver receiver;
@@ -72,9 +79,9 @@ TEST(SimulatedReceiver, BuildsTheSentencesFromTheDefaultModelWithChecksums)
     SimulatedReceiver again;
     auto sent = cycle(again, clock, random);
     EXPECT_EQ(sent[VTG], "$GPVTG,360.0,T,,M,16.2,N,30,K");
-    EXPECT_EQ(sent[GGA], "$GPGGA,123519,5352.082,N,01043.120,E,1,04,.5,0,M,3.0,M,,");
+    EXPECT_EQ(sent[GGA], "$GPGGA,123519,5352.0820,N,01043.1200,E,1,04,.5,0,M,3.0,M,,");
     // Date ddmmyy, magnetic variation empty.
-    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,5352.082,N,01043.120,E,16.2,360.0,101004,,");
+    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,5352.0820,N,01043.1200,E,16.2,360.0,101004,,");
     // The sky of the GGA's time, drawn from the clock alone.
     const auto sky = satellitesInView(12 * 3600 + 35 * 60 + 19, 4);
     EXPECT_EQ(sent[GSV], gsvSentences(sky).at(0));
@@ -89,47 +96,77 @@ TEST(SimulatedReceiver, MovesTheModelBySecondsSinceTheLastFixAndCarriesItExactly
     ScriptedRandomSource random({ 0.5f });
 
     auto first = cycle(receiver, clock, random);
-    EXPECT_EQ(field(first[GGA], 2), "5352.082") << first[GGA] << " (the first fix is never moved)";
+    EXPECT_EQ(field(first[GGA], 2), "5352.0820") << first[GGA] << " (the first fix is never moved)";
     clock.advanceSeconds(1);
     auto second = cycle(receiver, clock, random);
-    EXPECT_EQ(second[GGA], "$GPGGA,123520,5352.0864,N,01043.120,E,1,04,.5,0,M,3.0,M,,");
-    EXPECT_EQ(second[RMC], "$GPRMC,123520,A,5352.0864,N,01043.120,E,16.2,360.0,101004,,");
-    EXPECT_EQ(receiver.positionFields().latitude, (Coordinate { 'N', "5352.0864" }));
+    EXPECT_EQ(second[GGA], "$GPGGA,123520,5352.0865,N,01043.1200,E,1,04,.5,0,M,3.0,M,,");
+    EXPECT_EQ(second[RMC], "$GPRMC,123520,A,5352.0865,N,01043.1200,E,16.2,360.0,101004,,");
+    EXPECT_EQ(receiver.positionFields().latitude, (Coordinate { 'N', "5352.0865" }));
 
     // Over the minute: second 20, clock second 2 of the next minute = 42 s.
     // 30 km/h x 42 s = 0.35 km = .18864' on top of the exact 52.0864910',
-    // not on the field's 52.0864: what the field cut off is carried.
+    // not on the field's 52.0865: what the field rounded off is carried.
     clock.set({ 2004, 10, 10, 12, 36, 2 });
     auto third = cycle(receiver, clock, random);
     EXPECT_EQ(field(third[GGA], 2), "5352.2751") << third[GGA];
     EXPECT_DOUBLE_EQ(receiver.model().position.latitude, 53 + 52.082 / 60 + 43 * (30 / 3600.0) / 111.325);
 }
 
-TEST(SimulatedReceiver, ALaterTransmissionMovesBySecondsSinceThePreviousFix)
+TEST(SimulatedReceiver, ALaterTransmissionMovesByAllTheTimeSinceThePreviousFix)
 {
+    // The ship did not wait while nothing was sent: an hour and 49 minutes
+    // later it is that far on, not one second as a count within the minute
+    // would have it.
     SimulatedReceiver receiver;
     FakeClock clock({ 2004, 10, 10, 10, 10, 59 });
     ScriptedRandomSource random({ 0.5f });
     cycle(receiver, clock, random); // an earlier transmission
     clock.set({ 2004, 10, 10, 12, 0, 0 });
-    auto sent = cycle(receiver, clock, random);
-    EXPECT_EQ(field(sent[GGA], 2), "5352.0864") << sent[GGA]; // one second within the minute
+    cycle(receiver, clock, random);
+    EXPECT_DOUBLE_EQ(receiver.model().position.latitude, 53 + 52.082 / 60 + 6541 * (30 / 3600.0) / 111.325);
 }
 
-TEST(SimulatedReceiver, CountsWholeSecondsWithinOneMinute)
+// What happens to the clock between two cycles: time passing and the wall
+// clock stepping on its own.
+struct ClockEvent {
+    int passes = 0; // seconds that really pass
+    int wallStep = 0; // seconds the time of day jumps besides
+};
+
+TEST(SimulatedReceiver, MovesByTheTimeThatReallyPassedWhateverTheTimeOfDayShows)
 {
     struct Case {
-        int last, now, elapsed;
+        const char* why;
+        std::vector<ClockEvent> between; // one event before each cycle after the first
+        int seconds; // what the ship must have travelled
+        const char* lastTime; // the time of day the last GGA shows
     };
     const Case cases[] = {
-        { 59, 2, 3 }, // over the minute
-        { 19, 20, 1 },
-        { 19, 19, 0 }, // the same second, or a whole minute later
-        { 0, 59, 59 },
-        { 59, 0, 1 },
+        { "a cycle a second", { { 1, 0 }, { 1, 0 }, { 1, 0 } }, 3, "123522" },
+        { "the wall clock stepped back 3 s moves nothing extra", { { 1, 0 }, { 1, -3 }, { 1, 0 } }, 3, "123519" },
+        { "stepped forward an hour: only the time shown jumps", { { 1, 0 }, { 1, 3600 }, { 1, 0 } }, 3, "133522" },
+        { "a 65 s gap (a stopped process) moves 65 s worth", { { 1, 0 }, { 65, 0 }, { 1, 0 } }, 67, "123626" },
+        { "a whole minute is a minute, not nothing", { { 60, 0 } }, 60, "123619" },
+        { "a suspend of a day and more", { { 90061, 0 } }, 90061, "133620" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(elapsedSeconds(c.last, c.now), c.elapsed) << c.last << " to " << c.now;
+    for (const auto& c : cases) {
+        SimulatedReceiver receiver;
+        receiver.model().speedKmh = 36; // 10 m/s north
+        FakeClock clock({ 2004, 10, 10, 12, 35, 19 });
+        ScriptedRandomSource random({ 0.5f });
+        const receiver::GeoPosition start = receiver.model().position;
+        cycle(receiver, clock, random);
+        std::vector<std::string> sent;
+        for (const ClockEvent& e : c.between) {
+            clock.advanceSeconds(e.passes);
+            clock.stepWallClock(e.wallStep);
+            sent = cycle(receiver, clock, random);
+        }
+        const receiver::GeoPosition expected = receiver::moved(start, 0.01 * c.seconds, 360);
+        EXPECT_NEAR(receiver.model().position.latitude, expected.latitude, 1e-12) << c.why;
+        EXPECT_EQ(ggaPosition(sent[GGA]), joinedFields(written(expected, {}))) << c.why;
+        EXPECT_EQ(field(sent[GGA], 1), c.lastTime) << c.why;
+    }
 }
 
 TEST(SimulatedReceiver, AStandingReceiverRepeatsItsPositionTextInEveryFix)
@@ -149,15 +186,15 @@ TEST(SimulatedReceiver, AStandingReceiverRepeatsItsPositionTextInEveryFix)
         positions.push_back(rmcPosition(sent[RMC]));
     }
     for (const auto& p : positions)
-        EXPECT_EQ(p, "5352.082,N,01043.120,E");
+        EXPECT_EQ(p, "5352.0820,N,01043.1200,E");
 
     receiver.enterLatitude({ 'S', "3352.50" });
     receiver.model().courseDegrees = 90;
     for (int i = 0; i < 3; ++i) {
         clock.advanceSeconds(1);
         auto sent = cycle(receiver, clock, random);
-        EXPECT_EQ(ggaPosition(sent[GGA]), "3352.50,S,01043.120,E") << "as entered, not written anew";
-        EXPECT_EQ(rmcPosition(sent[RMC]), "3352.50,S,01043.120,E");
+        EXPECT_EQ(ggaPosition(sent[GGA]), "3352.5000,S,01043.1200,E") << "read as typed, written in the full form";
+        EXPECT_EQ(rmcPosition(sent[RMC]), "3352.5000,S,01043.1200,E");
     }
 }
 
@@ -165,7 +202,7 @@ TEST(SimulatedReceiver, MovesExactlyOverAnHourOfSlowCycles)
 {
     // 1 km/h on course 60, a cycle every second for an hour: each step
     // moves less than a field's last digit, so reading the written text back
-    // would never leave the start.
+    // would go wrong by up to half a digit every second.
     SimulatedReceiver receiver;
     receiver.model().speedKmh = 1;
     receiver.model().courseDegrees = 60;
@@ -189,9 +226,11 @@ TEST(SimulatedReceiver, MovesExactlyOverAnHourOfSlowCycles)
     EXPECT_EQ(receiver.model().position, exact);
     // One kilometre in all: 0.5 km north is 0.26948' of latitude.
     EXPECT_NEAR((exact.latitude - (53 + 52.082 / 60)) * 60, 0.5 / 111.325 * 60, 1e-6);
-    EXPECT_EQ(lastFields.latitude.field, "5352.3514");
-    // The fault this guards against: reading the text back stays put.
-    EXPECT_EQ(roundTrip, degreesOf(SimulatedReceiver().positionFields()));
+    EXPECT_EQ(lastFields.latitude.field, "5352.3515");
+    // The fault this guards against: reading the rounded text back gains
+    // (or, cut, loses) up to half a digit every second; over the hour that
+    // is some 0.09' (170 m) of latitude off the track.
+    EXPECT_GT(std::fabs(roundTrip.latitude - exact.latitude) * 60, 0.05);
 }
 
 TEST(SimulatedReceiver, ASetModelGoesIntoTheWholeCycle)
@@ -205,8 +244,8 @@ TEST(SimulatedReceiver, ASetModelGoesIntoTheWholeCycle)
     clock.advanceSeconds(1);
     auto sent = cycle(receiver, clock, random);
     // Course 360 and 30 km/h: the S latitude moves north for 1 s.
-    EXPECT_EQ(sent[GGA], "$GPGGA,123519,0029.9955,S,01043.120,E,2,11,.5,0,M,3.0,M,7,2");
-    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,0029.9955,S,01043.120,E,16.2,360.0,101004,,");
+    EXPECT_EQ(sent[GGA], "$GPGGA,123519,0029.9955,S,01043.1200,E,2,11,.5,0,M,3.0,M,7,2");
+    EXPECT_EQ(sent[RMC], "$GPRMC,123519,A,0029.9955,S,01043.1200,E,16.2,360.0,101004,,");
     // GSV and GSA describe the GGA's fix: 11 satellites, HDOP .5.
     const auto sky = satellitesInView(12 * 3600 + 35 * 60 + 19, 11);
     EXPECT_EQ(std::vector<std::string>(sent.begin() + GSV, sent.end() - 1), gsvSentences(sky));
@@ -383,6 +422,7 @@ public:
     {
     }
     ClockReading now() override { return readings_[next_ < readings_.size() - 1 ? next_++ : next_]; }
+    double monotonicSeconds() override { return 0; }
 
 private:
     std::vector<ClockReading> readings_;
@@ -418,14 +458,16 @@ TEST(SimulatedReceiver, CarriesTheHemisphereLettersOfTheMovedPosition)
         Coordinate latitude, longitude;
         double course;
         const char* position; // GGA fields 2 to 5
+        const char* rmcCourse; // the course held after the move
     };
     // 250 km/h for 59 s.
     const Case cases[] = {
-        { { 'S', "0030.000" }, { 'W', "00010.000" }, 360, "0027.7917,S,00010.000,W" }, // north lowers S
-        { { 'S', "0000.060" }, { 'E', "01043.120" }, 360, "0002.1482,N,01043.120,E" }, // over the equator
-        { { 'N', "5352.082" }, { 'W', "00000.060" }, 90, "5352.082,N,00003.685,E" }, // over the prime meridian
-        { { 'N', "0000.000" }, { 'E', "17959.990" }, 90, "0000.000,N,17957.801,W" }, // over 180
-        { { 'N', "8959.990" }, { 'E', "01043.120" }, 360, "9000,N,01043.120,E" }, // stops at the pole
+        { { 'S', "0030.000" }, { 'W', "00010.000" }, 360, "0027.7918,S,00010.0000,W", "360.0" }, // north lowers S
+        { { 'S', "0000.060" }, { 'E', "01043.120" }, 360, "0002.1482,N,01043.1200,E", "360.0" }, // over the equator
+        { { 'N', "5352.082" }, { 'W', "00000.060" }, 90, "5352.0820,N,00003.6850,E", "90.0" }, // over 0 east
+        { { 'N', "0000.000" }, { 'E', "17959.990" }, 90, "0000.0000,N,17957.8018,W", "90.0" }, // over 180
+        { { 'N', "8959.990" }, { 'E', "01043.120" }, 360, "8957.8018,N,16916.8800,W", "180.0" }, // over the pole
+        { { 'S', "8959.990" }, { 'W', "16916.880" }, 180, "8957.8018,S,01043.1200,E", "360.0" }, // and the other
     };
     for (const auto& c : cases) {
         SimulatedReceiver receiver;
@@ -440,19 +482,23 @@ TEST(SimulatedReceiver, CarriesTheHemisphereLettersOfTheMovedPosition)
         auto sent = cycle(receiver, clock, random);
         EXPECT_EQ(sent[GGA], std::string("$GPGGA,123519,") + c.position + ",1,04,.5,0,M,3.0,M,,");
         EXPECT_EQ(rmcPosition(sent[RMC]), c.position) << sent[RMC];
+        EXPECT_EQ(field(sent[RMC], 8), c.rmcCourse) << sent[RMC];
+        EXPECT_EQ(field(sent[VTG], 1), c.rmcCourse) << sent[VTG];
     }
 }
 
-TEST(SimulatedReceiver, AnEnteredPositionIsWrittenAsEnteredUntilItMoves)
+TEST(SimulatedReceiver, AnEnteredPositionIsReadAsTypedAndWrittenInTheFullForm)
 {
     struct Case {
         Coordinate latitude, longitude;
         const char* position; // GGA fields 2 to 5 of the first fix
     };
     const Case cases[] = {
-        { { 'S', "1234.5" }, { 'E', "01043.120" }, "1234.5,S,01043.120,E" },
-        { { 'N', "4807.038" }, { 'W', "01131.000" }, "4807.038,N,01131.000,W" },
-        { { 'N', "5000.00" }, { 'W', "00100.000" }, "5000.00,N,00100.000,W" },
+        { { 'S', "1234.5" }, { 'E', "01043.120" }, "1234.5000,S,01043.1200,E" },
+        { { 'N', "4807.038" }, { 'W', "01131.000" }, "4807.0380,N,01131.0000,W" },
+        { { 'N', "5000.00" }, { 'W', "00100.000" }, "5000.0000,N,00100.0000,W" },
+        { { 'N', "5400" }, { 'E', "01000" }, "5400.0000,N,01000.0000,E" }, // whole minutes get their point
+        { { 'N', "5359.99995" }, { 'E', "00959.99995" }, "5400.0000,N,01000.0000,E" }, // rounded, not cut
     };
     for (const auto& c : cases) {
         SimulatedReceiver receiver;
@@ -463,10 +509,33 @@ TEST(SimulatedReceiver, AnEnteredPositionIsWrittenAsEnteredUntilItMoves)
         ScriptedRandomSource random({ 0.5f });
         auto sent = cycle(receiver, clock, random);
         EXPECT_EQ(sent[GGA], std::string("$GPGGA,123519,") + c.position + ",1,04,.5,0,M,3.0,M,,");
+        const std::string firstLongitude = field(sent[GGA], 4);
         clock.advanceSeconds(1);
         sent = cycle(receiver, clock, random);
-        EXPECT_NE(field(sent[GGA], 2), c.latitude.field) << "moved north: written anew";
-        EXPECT_EQ(field(sent[GGA], 4), c.longitude.field) << "not moved east: as entered";
+        EXPECT_NE(field(sent[GGA], 2), field(std::string("$GPGGA,,") + c.position, 2)) << "moved north: written anew";
+        EXPECT_EQ(field(sent[GGA], 4), firstLongitude) << "not moved east: the same text";
+    }
+}
+
+TEST(SimulatedReceiver, TextBeyondTheGlobeIsEnteredAsThePlaceItMeans)
+{
+    struct Case {
+        Coordinate latitude, longitude;
+        const char* position; // GGA fields 2 to 5
+    };
+    const Case cases[] = {
+        { { 'N', "9500" }, { 'E', "19000" }, "9000.0000,N,17000.0000,W" },
+        { { 'S', "9959.9" }, { 'W', "1795959.8" }, "9000.0000,S,08140.2000,E" }, // 179 + 5959.8' is 278.33 W
+        { { 'N', "5352.082" }, { 'E', "54000" }, "5352.0820,N,18000.0000,W" }, // 540 is 180, written as -180
+    };
+    for (const auto& c : cases) {
+        SimulatedReceiver receiver;
+        receiver.enterLatitude(c.latitude);
+        receiver.enterLongitude(c.longitude);
+        FakeClock clock;
+        ScriptedRandomSource random({ 0.5f });
+        auto sent = cycle(receiver, clock, random);
+        EXPECT_EQ(ggaPosition(sent[GGA]), c.position) << c.latitude.field << " " << c.longitude.field;
     }
 }
 

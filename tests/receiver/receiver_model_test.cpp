@@ -48,33 +48,62 @@ TEST(Motion, MovesByDistanceOnTheCourse)
         GeoPosition from;
         double km, course;
         GeoPosition to;
+        double courseAfter;
     };
     const double cos45 = std::cos(std::acos(-1.0) / 4);
+    const double beyond = 50 / kmPerDegree - 0.01; // what 50 km from 89.99 goes past the pole
     const Case cases[] = {
-        { "north", { 10, 20 }, kmPerDegree, 360, { 11, 20 } },
-        { "0 is north too", { 10, 20 }, kmPerDegree, 0, { 11, 20 } },
-        { "south", { -10, 20 }, kmPerDegree, 180, { -11, 20 } },
-        { "east on the equator keeps the latitude exactly", { 0, 20 }, kmPerDegree, 90, { 0, 21 } },
-        { "west on the equator", { 0, -20 }, kmPerDegree, 270, { 0, -21 } },
-        { "north-east", { 0, 0 }, kmPerDegree, 45, { cos45, 0 } }, // longitude checked apart
-        { "no distance stays", { 53.5, 10.7 }, 0, 123, { 53.5, 10.7 } },
-        { "stops at the north pole; the longitude stays", { 89.99, 10 }, 50, 45, { 90, 10 } },
-        { "stops at the south pole", { -89.99, 10 }, 50, 180, { -90, 10 } },
-        { "wraps east over 180", { 0, 179.5 }, kmPerDegree, 90, { 0, -179.5 } },
-        { "wraps west over -180", { 0, -179.5 }, kmPerDegree, 270, { 0, 179.5 } },
+        { "north", { 10, 20 }, kmPerDegree, 360, { 11, 20 }, 360 },
+        { "0 is north too", { 10, 20 }, kmPerDegree, 0, { 11, 20 }, 0 },
+        { "south", { -10, 20 }, kmPerDegree, 180, { -11, 20 }, 180 },
+        { "east on the equator keeps the latitude exactly", { 0, 20 }, kmPerDegree, 90, { 0, 21 }, 90 },
+        { "west on the equator", { 0, -20 }, kmPerDegree, 270, { 0, -21 }, 270 },
+        { "north-east", { 0, 0 }, kmPerDegree, 45, { cos45, 0 }, 45 }, // longitude checked apart
+        { "no distance stays", { 53.5, 10.7 }, 0, 123, { 53.5, 10.7 }, 123 },
+        { "onto the north pole exactly: nothing turns yet", { 89, 20 }, kmPerDegree, 360, { 90, 20 }, 360 },
+        { "over the north pole: back down, 180 degrees round, heading south", { 89.99, 10 }, 50, 360,
+            { 90 - beyond, -170 }, 180 },
+        { "over the south pole: heading north", { -89.99, 10 }, 50, 180, { -90 + beyond, -170 }, 360 },
+        { "from the pole itself", { 90, 20 }, kmPerDegree, 360, { 89, -160 }, 180 },
+        { "0 turns into 180 as well", { 89.5, -100 }, kmPerDegree, 0, { 89.5, 80 }, 180 },
+        { "a whole meridian round ends where it started", { 10, 20 }, 360 * kmPerDegree, 360, { 10, 20 }, 360 },
+        { "wraps east over 180", { 0, 179.5 }, kmPerDegree, 90, { 0, -179.5 }, 90 },
+        { "wraps west over -180", { 0, -179.5 }, kmPerDegree, 270, { 0, 179.5 }, 270 },
     };
     for (const auto& c : cases) {
-        const GeoPosition to = moved(c.from, c.km, c.course);
-        EXPECT_NEAR(to.latitude, c.to.latitude, 1e-9) << c.why;
+        const Track to = travelled(c.from, c.km, c.course);
+        EXPECT_NEAR(to.position.latitude, c.to.latitude, 1e-9) << c.why;
         if (std::string(c.why) != "north-east") {
-            EXPECT_NEAR(to.longitude, c.to.longitude, 1e-9) << c.why;
+            EXPECT_NEAR(to.position.longitude, c.to.longitude, 1e-9) << c.why;
         }
+        EXPECT_EQ(to.courseDegrees, c.courseAfter) << c.why;
+        EXPECT_EQ(moved(c.from, c.km, c.course), to.position) << c.why;
     }
     EXPECT_EQ(moved({ 0, 20 }, 5, 90).latitude, 0.0) << "not 1E-16: the sign of a latitude of 0 stays";
     // North-east: the longitude's degree is shorter by the cosine of the
     // middle latitude.
     const GeoPosition ne = moved({ 0, 0 }, kmPerDegree, 45);
     EXPECT_NEAR(ne.longitude, cos45 / std::cos(ne.latitude / 2 * std::acos(-1.0) / 180), 1e-12);
+}
+
+TEST(Motion, TheCourseTurnsByHalfACircleOverAPole)
+{
+    const std::pair<double, double> turns[]
+        = { { 360, 180 }, { 180, 360 }, { 1, 181 }, { 181, 1 }, { 90, 270 }, { 270, 90 }, { 0, 180 }, { 359, 179 } };
+    for (const auto& [before, after] : turns)
+        EXPECT_EQ(courseOverThePole(before), after) << before;
+}
+
+TEST(Motion, AnAdvanceOverThePoleTurnsTheModelsCourse)
+{
+    ReceiverModel model;
+    model.position = { 89 + 59.0 / 60, 10 };
+    model.speedKmh = 250;
+    model.courseDegrees = 360;
+    advance(model, 60); // 4.17 km: 1.85 km before the pole, 2.32 after
+    EXPECT_EQ(model.courseDegrees, 180);
+    EXPECT_NEAR(model.position.latitude, 90 - (250 / 60.0 / kmPerDegree - 1.0 / 60), 1e-12);
+    EXPECT_NEAR(model.position.longitude, -170, 1e-12);
 }
 
 TEST(Motion, AdvanceMovesTheModelBySpeedAndTime)

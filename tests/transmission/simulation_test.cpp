@@ -38,7 +38,7 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     auto lines = rig.linesWritten();
     EXPECT_EQ(typesOf(lines), oneCycle);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1].rfind("$GPGGA,123519,5352.082,N,01043.120,E,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("$GPGGA,123519,5352.0820,N,01043.1200,E,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("$GPRMC,123519,", 0), 0u) << lines[2];
     expectValidChecksums(lines);
     EXPECT_EQ(rig.sent, lines) << "onSent gets each sentence without CR LF";
@@ -56,7 +56,7 @@ TEST(Simulation, FirstCycleGoesOutOneIntervalAfterSendWithTheInitialState)
     EXPECT_EQ(rig.readings[0].motion->speedKmh, 30);
     EXPECT_EQ(rig.readings[0].motion->course, 360);
     EXPECT_EQ(rig.readings[1].fix->time, "12:35:19");
-    EXPECT_EQ(rig.readings[2].position->latitude, "5352.082");
+    EXPECT_EQ(rig.readings[2].position->latitude, "5352.0820");
 
     // The next wait starts only after the cycle.
     EXPECT_TRUE(rig.timer.isActive());
@@ -192,7 +192,7 @@ TEST(Simulation, ANewTransmissionResetsVtgSeenAndTheReceiverGoesOnFromItsLastFix
     // at 30 km/h for one second.
     auto lines = rig.linesWritten();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1].rfind("$GPGGA,123520,5352.0864,N,01043.120,E,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].rfind("$GPGGA,123520,5352.0865,N,01043.1200,E,", 0), 0u) << lines[1];
 }
 
 TEST(Simulation, WithoutAReceiverInItsPartsTheTransmissionKeepsItsOwn)
@@ -208,7 +208,7 @@ TEST(Simulation, WithoutAReceiverInItsPartsTheTransmissionKeepsItsOwn)
     Transmission tx { state, { port, timer, clock, random, files, messages, dialog, [](int n) {
                                   return "/dev/ttyS" + std::to_string(n - 1);
                               } } };
-    for (const char* gga : { "$GPGGA,123519,5352.082,N,", "$GPGGA,123520,5352.0864,N," }) {
+    for (const char* gga : { "$GPGGA,123519,5352.0820,N,", "$GPGGA,123520,5352.0865,N," }) {
         tx.send();
         tx.stop();
         port.drain();

@@ -333,8 +333,8 @@ TEST_F(Form1Test, ShowsWhatEachSentenceSaysWhileItIsOpen)
         EXPECT_EQ(find<QLabel>("Label7")->text(), QString::fromStdString("12:35:2" + std::to_string(i)));
         EXPECT_EQ(find<QLabel>("Label2")->text(), " 0 km/h");
         EXPECT_EQ(find<QLabel>("Label3")->text(), "04 - Sat");
-        EXPECT_EQ(find<QLineEdit>("Text2")->text(), "N5352.082") << "a receiver standing still stays put";
-        EXPECT_EQ(find<QLineEdit>("Text3")->text(), "E01043.120");
+        EXPECT_EQ(find<QLineEdit>("Text2")->text(), "N5352.0820") << "a receiver standing still stays put";
+        EXPECT_EQ(find<QLineEdit>("Text3")->text(), "E01043.1200");
     }
     form.reset();
     EXPECT_FALSE(transmission.onReading) << "a closed window is told nothing more";

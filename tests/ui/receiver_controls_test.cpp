@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nmea/coordinate_text.h"
+#include "state/control_scales.h"
 #include "tests/support/lines.h"
 #include "tests/support/sentence_fields.h"
 #include "tests/ui/window_over_fakes.h"
@@ -40,8 +41,14 @@ TEST(ReceiverControls, TheWindowAndTheModelStartAlike)
     EXPECT_EQ(model.satellitesInUse, defaults.satellitesInUse);
     EXPECT_EQ(model.hdop, defaults.hdop);
     EXPECT_EQ(model.altitudeMetres, defaults.altitudeMetres);
-    EXPECT_EQ(nmea::joined(receiver.positionFields().latitude), state.text2.get());
-    EXPECT_EQ(nmea::joined(receiver.positionFields().longitude), state.text3.get());
+    // The window starts with the place as typed; the receiver writes it in
+    // the full form, which says the same degrees.
+    EXPECT_EQ(nmea::joined(receiver.positionFields().latitude), "N5352.0820");
+    EXPECT_EQ(nmea::joined(receiver.positionFields().longitude), "E01043.1200");
+    EXPECT_EQ(nmea::latitudeDegrees(receiver.positionFields().latitude),
+        nmea::latitudeDegrees(nmea::splitCoordinate(state.text2.get())));
+    EXPECT_EQ(nmea::longitudeDegrees(receiver.positionFields().longitude),
+        nmea::longitudeDegrees(nmea::splitCoordinate(state.text3.get())));
 }
 
 TEST(ReceiverControls, EachScrollBarSetsItsValueThroughItsScale)
@@ -94,16 +101,16 @@ TEST(ReceiverControls, APositionFieldPlacesTheReceiverWhenItCanBeRead)
     };
     const double start = nmea::SimulatedReceiver().model().position.latitude;
     const Case cases[] = {
-        { "S1234.5", "E01043.120", "S1234.5 E01043.120" },
+        { "S1234.5", "E01043.120", "S1234.5000 E01043.1200" },
         // Blanks around and a lower-case letter are forgiven.
-        { " n4807.038 ", "w01131.000 ", "N4807.038 W01131.000" },
+        { " n4807.038 ", "w01131.000 ", "N4807.0380 W01131.0000" },
         // Unreadable: the receiver stays where it was, coordinate by coordinate.
-        { "", "W00100.000", "N5352.082 W00100.000" },
-        { "X5352.082", "E", "N5352.082 E01043.120" },
-        { "N", "", "N5352.082 E01043.120" },
-        { "Nabc", "E01043*12", "N5352.082 E01043.120" },
-        { "S12,34", "N01043.120", "N5352.082 E01043.120" },
-        { "N53 52", "E010", "N5352.082 E010" },
+        { "", "W00100.000", "N5352.0820 W00100.0000" },
+        { "X5352.082", "E", "N5352.0820 E01043.1200" },
+        { "N", "", "N5352.0820 E01043.1200" },
+        { "Nabc", "E01043*12", "N5352.0820 E01043.1200" },
+        { "S12,34", "N01043.120", "N5352.0820 E01043.1200" },
+        { "N53 52", "E010", "N5352.0820 E01000.0000" },
     };
     for (const auto& c : cases) {
         WindowState state;
@@ -115,7 +122,7 @@ TEST(ReceiverControls, APositionFieldPlacesTheReceiverWhenItCanBeRead)
         EXPECT_EQ(nmea::joined(fields.latitude) + " " + nmea::joined(fields.longitude), c.fields)
             << c.latitude << " / " << c.longitude;
         EXPECT_EQ(receiver.model().position, nmea::degreesOf(fields)) << c.latitude << " / " << c.longitude;
-        if (std::string(c.fields).rfind("N5352.082", 0) == 0) {
+        if (std::string(c.fields).rfind("N5352.0820", 0) == 0) {
             EXPECT_EQ(receiver.model().position.latitude, start) << c.latitude;
         }
     }
@@ -130,11 +137,11 @@ TEST(ReceiverControls, AFieldShowingWhatWasSentIsNotReadBack)
         w.clock.advanceSeconds(1);
         ASSERT_TRUE(w.tick());
     }
-    // The field shows the cut text; the receiver keeps the exact degrees.
-    EXPECT_EQ(w.state.text2.get(), "N5352.1044");
+    // The field shows the rounded text; the receiver keeps the exact degrees.
+    EXPECT_EQ(w.state.text2.get(), "N5352.1045");
     const double exact = 53 + 52.082 / 60 + 5 * (30 / 3600.0) / 111.325;
     EXPECT_DOUBLE_EQ(w.receiver.model().position.latitude, exact);
-    EXPECT_NE(w.receiver.model().position.latitude, nmea::latitudeDegrees({ 'N', "5352.1044" }));
+    EXPECT_NE(w.receiver.model().position.latitude, nmea::latitudeDegrees({ 'N', "5352.1045" }));
 
     // A text the user types is taken, even while the transmission runs.
     w.state.text2.set("N5352.2");
@@ -151,8 +158,8 @@ TEST(ReceiverControls, AStandingReceiverShowsAndSendsTheSameTextInEveryCycle)
     for (int seconds : { 0, 1, 1, 59, 0, 3 }) {
         w.clock.advanceSeconds(seconds);
         ASSERT_TRUE(w.tick());
-        EXPECT_EQ(w.state.text2.get(), "N5352.082");
-        EXPECT_EQ(w.state.text3.get(), "E01043.120");
+        EXPECT_EQ(w.state.text2.get(), "N5352.0820");
+        EXPECT_EQ(w.state.text3.get(), "E01043.1200");
     }
     // A course turned and a latitude typed while standing.
     w.state.hScroll1.set(269);
@@ -160,7 +167,7 @@ TEST(ReceiverControls, AStandingReceiverShowsAndSendsTheSameTextInEveryCycle)
     for (int i = 0; i < 3; ++i) {
         w.clock.advanceSeconds(1);
         ASSERT_TRUE(w.tick());
-        EXPECT_EQ(w.state.text2.get(), "N5000.00");
+        EXPECT_EQ(w.state.text2.get(), "N5000.0000") << "as sent: read as typed, written in the full form";
     }
     w.tx.stop();
     ASSERT_TRUE(w.tick());
@@ -168,7 +175,45 @@ TEST(ReceiverControls, AStandingReceiverShowsAndSendsTheSameTextInEveryCycle)
     ASSERT_EQ(ggas.size(), 10u);
     for (std::size_t i = 0; i < ggas.size(); ++i) {
         const auto f = fieldsOf(ggas[i]);
-        EXPECT_EQ(f[2] + f[3] + " " + f[4] + f[5], i < 6 ? "5352.082N 01043.120E" : "5000.00N 01043.120E") << ggas[i];
+        EXPECT_EQ(f[2] + f[3] + " " + f[4] + f[5], i < 6 ? "5352.0820N 01043.1200E" : "5000.0000N 01043.1200E")
+            << ggas[i];
+    }
+}
+
+TEST(ReceiverControls, OverAPoleTheWindowShowsTheTurnedCourse)
+{
+    struct Case {
+        const char* latitude;
+        int bar; // the course bar before the pole
+        int barAfter;
+        const char* course; // label 4 after the pole
+        char hemisphere; // the latitude's letter after the pole
+    };
+    const Case cases[] = {
+        { "N8959.000", 179, 359, "Richtung: 180°", 'N' }, // north 360 -> 180
+        { "S8959.000", 359, 179, "Richtung: 360°", 'S' }, // south 180 -> 360
+        { "S8959.000", 19, 199, "Richtung: 20°", 'S' }, // 200 -> 20: the bar follows a course below 180 too
+    };
+    for (const auto& c : cases) {
+        WindowOverFakes w;
+        w.state.vScroll1.set(0); // 250 km/h
+        w.state.hScroll1.set(c.bar);
+        w.state.text2.set(c.latitude);
+        w.tx.send();
+        ASSERT_TRUE(w.tick());
+        for (int i = 0; i < 40; ++i) {
+            w.clock.advanceSeconds(1);
+            ASSERT_TRUE(w.tick());
+        }
+        EXPECT_EQ(w.state.hScroll1.value(), c.barAfter) << c.latitude;
+        EXPECT_EQ(w.receiver.model().courseDegrees, scales::courseFromBar(c.barAfter)) << c.latitude;
+        EXPECT_EQ(w.state.label4.get(), c.course) << c.latitude;
+        EXPECT_EQ(w.state.text2.get()[0], c.hemisphere) << w.state.text2.get();
+        EXPECT_LT(
+            nmea::latitudeDegrees(nmea::splitCoordinate(w.state.text2.get())) * (c.hemisphere == 'S' ? -1 : 1), 90)
+            << w.state.text2.get();
+        w.tx.stop();
+        ASSERT_TRUE(w.tick());
     }
 }
 
@@ -191,7 +236,7 @@ TEST(ReceiverControls, PlaybackMovesTheReceiverAndTheBarsToWhatWasPlayed)
     EXPECT_EQ(w.state.label4.get(), "Richtung: 54.7°");
     EXPECT_EQ(w.state.vScroll2.value(), 4); // 8 satellites
     // The receiver stands where the recording ended, with its values.
-    EXPECT_EQ(nmea::joined(w.receiver.positionFields().latitude), "N4807.040");
+    EXPECT_EQ(nmea::joined(w.receiver.positionFields().latitude), "N4807.0400");
     EXPECT_EQ(w.receiver.model().position.latitude, nmea::latitudeDegrees({ 'N', "4807.040" }));
     EXPECT_EQ(w.receiver.model().satellitesInUse, 8);
     EXPECT_EQ(w.receiver.model().altitudeMetres, 540) << "the bar's resolution: 545.4 m lands on -54";
