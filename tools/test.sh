@@ -137,7 +137,7 @@ asan_log=$root/build-asan/build.log
 fuzz_log=$root/build-fuzz/build.log
 if timed "plain build" plain_build -DKORVANE_BENCH=ON; then
   start_in_background "sanitizer build" "$asan_log" sanitizer_build
-  timed "plain tests" run_ctest plain "$root/build" -LE package
+  timed "plain tests" run_ctest plain "$root/build"
 else
   summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
   start_in_background "sanitizer build" "$asan_log" sanitizer_build
@@ -149,7 +149,7 @@ export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if finish_background "sanitizer build" "$asan_log"; then
   start_in_background "fuzz build" "$fuzz_log" fuzz_build
-  timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE "slow|package"
+  timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE slow
 else
   summary+=("sanitizers: build failed"); failed=1; failed_total=$((failed_total + 1))
   start_in_background "fuzz build" "$fuzz_log" fuzz_build

@@ -12,7 +12,10 @@
 # Usage: deb_in_clean_root.sh DEB_OR_BUILD_DIR [MIRROR]
 #   a build folder is packaged first with "cpack -G DEB"
 set -u
-mirror=${2:-http://deb.debian.org/debian}
+# The mirror this machine's apt already uses, unless one is named.
+mirror=${2:-$(sed -n 's/^URIs: *\([^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)}
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
+[ -n "$mirror" ] || { echo "skipped: no Debian mirror in apt's sources; name one as the second argument"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root for debootstrap and chroot"; exit 77; }
 command -v debootstrap >/dev/null || { echo "skipped: debootstrap is not installed"; exit 77; }
 command -v unshare >/dev/null || { echo "skipped: unshare is not installed"; exit 77; }
