@@ -268,10 +268,14 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
         }
         ASSERT_EQ(server.output->disconnectedClients(), 1u)
             << "after " << n << " lines: " << ::testing::PrintToString(server.notices);
-        EXPECT_EQ(server.noticesWith(c.notice), 1u) << ::testing::PrintToString(server.notices);
+        // The notice comes from the loop, after the count.
+        EXPECT_TRUE(waitFor([&] { return server.noticesWith(c.notice) == 1; }))
+            << ::testing::PrintToString(server.notices);
         EXPECT_EQ(server.output->clientCount(), 1u);
-        // Writing never waited for the client that did not read.
-        EXPECT_LT(longestWrite, 50ms);
+        // Writing never waited for the client that did not read: a write that
+        // did would wait until it is dropped, hundreds of milliseconds at the
+        // least; the bound leaves room for a busy machine under the sanitizers.
+        EXPECT_LT(longestWrite, 250ms);
 
         const std::string all = sentences(1, n, c.length);
         reader.readWhileRunning(all.size());
@@ -293,6 +297,9 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024, .sendBuffer = 4096 });
     Client late(server.port(), 2048);
     ASSERT_TRUE(server.waitForClients(1));
+    // The client's arrival is said from the loop too: wait for it first, so
+    // that what follows counts only what send() could have said.
+    ASSERT_TRUE(waitFor([&] { return server.notices.size() == 1; })) << ::testing::PrintToString(server.notices);
     const std::string all = sentences(1, 1000);
     for (int n = 1; n <= 1000; ++n)
         server.output->send(numberedSentence(n));
@@ -332,7 +339,8 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
 
     Client extra(server.port());
     ASSERT_TRUE(waitFor([&] { return server.output->refusedClients() == 1; }));
-    EXPECT_EQ(server.noticesWith("refused: 16 clients are connected already"), 1u);
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("refused: 16 clients are connected already") == 1; }))
+        << ::testing::PrintToString(server.notices);
     for (int n = 1; n <= 20; ++n)
         server.output->send(numberedSentence(n));
     extra.readWhileRunning(1);
