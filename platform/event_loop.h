@@ -19,4 +19,18 @@ public:
     virtual void exit(int status) = 0;
 };
 
+// Raises `handler` from the loop, as it stands when the loop gets there (one
+// cleared or replaced meanwhile is the one that counts), with `args`. Calls a
+// copy, so the handler may destroy its owner. `handler` is the owner's
+// member: the owner must drop what it posted when it goes (PostedCalls, or a
+// loop of its own such as QtEventLoop).
+template <typename... Args, typename... Given>
+void raiseFromLoop(EventLoop& loop, const std::function<void(Args...)>& handler, Given... args)
+{
+    loop.post([&handler, args...] {
+        if (auto call = handler)
+            call(args...);
+    });
+}
+
 } // namespace korvane::platform

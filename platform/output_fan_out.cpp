@@ -49,13 +49,7 @@ void OutputFanOut::close()
         return;
     closing_ = true;
     // Said from the loop even when no output was open to wait for.
-    closes_ = std::make_unique<CloseGroup>([this] {
-        posted_.post([this] {
-            auto handler = onClosed;
-            if (handler)
-                handler();
-        });
-    });
+    closes_ = std::make_unique<CloseGroup>([this] { posted_.raise(onClosed); });
     for (auto& output : outputs_) {
         if (!output->isOpen())
             continue;

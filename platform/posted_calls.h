@@ -28,6 +28,16 @@ public:
         });
     }
 
+    // raiseFromLoop() (event_loop.h), dropped as well when the object goes.
+    template <typename... Args, typename... Given>
+    void raise(const std::function<void(Args...)>& handler, Given... args)
+    {
+        post([&handler, args...] {
+            if (auto call = handler)
+                call(args...);
+        });
+    }
+
 private:
     EventLoop& loop_;
     std::shared_ptr<int> token_ = std::make_shared<int>(0);

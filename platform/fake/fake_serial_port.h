@@ -96,11 +96,7 @@ public:
     {
         open_ = false;
         pending = 0;
-        posted_.post([this, reason] {
-            auto handler = onFailure;
-            if (handler)
-                handler(reason);
-        });
+        posted_.raise(onFailure, reason);
     }
 
     void drain() { pending = 0; }
@@ -118,14 +114,7 @@ public:
     int closeCalls = 0;
 
 private:
-    void reportClosed()
-    {
-        posted_.post([this] {
-            auto handler = onClosed;
-            if (handler)
-                handler();
-        });
-    }
+    void reportClosed() { posted_.raise(onClosed); }
 
     bool open_ = false;
     std::unique_ptr<FakeEventLoop> ownLoop_;

@@ -70,11 +70,7 @@ void EchoOutput::fail(int error)
     error_ = error;
     writer_.stop();
     writer_.queue().clear();
-    posted_.post([this, reason = std::string(std::strerror(error))] {
-        auto handler = onFailure;
-        if (handler)
-            handler(reason);
-    });
+    posted_.raise(onFailure, std::string(std::strerror(error)));
 }
 
 void EchoOutput::close()

@@ -87,11 +87,7 @@ void UdpOutput::close()
         return;
     ::close(fd_);
     fd_ = -1;
-    posted_.post([this] {
-        auto handler = onClosed;
-        if (handler)
-            handler();
-    });
+    posted_.raise(onClosed);
 }
 
 void UdpOutput::notice(Notice::Kind kind, const std::string& text)

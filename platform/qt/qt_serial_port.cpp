@@ -193,11 +193,7 @@ void QtSerialPort::finishClose(bool drained)
 
 void QtSerialPort::reportClosed()
 {
-    loop_.post([this] {
-        auto handler = onClosed;
-        if (handler)
-            handler();
-    });
+    raiseFromLoop(loop_, onClosed);
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error)

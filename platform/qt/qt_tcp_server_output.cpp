@@ -174,11 +174,7 @@ bool TcpServerOutput::open(const std::string& text)
         drain_.cancel();
         closing_ = false;
         housekeeping_->stop();
-        loop_.post([this] {
-            auto handler = onClosed;
-            if (handler)
-                handler();
-        });
+        raiseFromLoop(loop_, onClosed);
     }
     const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
     if (!parsed) {
@@ -505,11 +501,7 @@ void TcpServerOutput::fail(const std::string& reason)
     closing_ = false;
     drain_.cancel();
     // Reported from the event loop, so the owner may destroy us in its handler.
-    loop_.post([this, reason] {
-        auto handler = onFailure;
-        if (handler)
-            handler(reason);
-    });
+    raiseFromLoop(loop_, onFailure, reason);
 }
 
 void TcpServerOutput::notice(Notice::Kind kind, const std::string& text, const std::string& state)

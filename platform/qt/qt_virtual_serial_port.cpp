@@ -239,11 +239,7 @@ void VirtualSerialPort::finishClose()
 
 void VirtualSerialPort::reportClosed()
 {
-    loop_.post([this] {
-        auto handler = onClosed;
-        if (handler)
-            handler();
-    });
+    raiseFromLoop(loop_, onClosed);
 }
 
 // Writes what the terminal takes now. False when the terminal has failed.
@@ -312,11 +308,7 @@ void VirtualSerialPort::fail(const std::string& reason)
     if (!wasOpen)
         return;
     // Reported from the event loop, so the owner may destroy us in its handler.
-    loop_.post([this, reason] {
-        auto handler = onFailure;
-        if (handler)
-            handler(reason);
-    });
+    raiseFromLoop(loop_, onFailure, reason);
 }
 
 void VirtualSerialPort::removeLink()
