@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sentence_echo.h"
 #include "platform/notice.h"
 #include "platform/posix/echo_output.h"
 #include "platform/qt/qt_event_loop.h"
@@ -18,24 +19,20 @@ namespace korvane::app {
 // notice when it drops lines for a stalled reader. Where it cannot (a
 // socket, a regular file), lines are written as they come, as a regular file
 // takes them at once.
-class EchoStream {
+class EchoStream : public SentenceEcho {
 public:
     EchoStream();
-    ~EchoStream();
+    ~EchoStream() override;
     EchoStream(const EchoStream&) = delete;
     EchoStream& operator=(const EchoStream&) = delete;
 
-    // Hands one sentence (without its line end) to standard output.
-    void write(const std::string& sentence);
-    // The reader has gone or the device refused the echo (EPIPE, ENOSPC...):
-    // the run must end with a failure. Raised from the event loop.
-    std::function<void(int error)> onFailed;
-    // A stalled reader costs the echo lines, and it keeps up again. Raised
-    // from the event loop.
-    std::function<void(const platform::Notice&)> onNotice;
+    // Hands one sentence (without its line end) to standard output. A
+    // reader that has gone or a device that refuses the echo (EPIPE,
+    // ENOSPC...) is onFailed; a stalled reader costing lines is a notice.
+    void write(const std::string& sentence) override;
     // Gives the reader what waits (half a second at most, so that a stalled
     // reader does not hold up the end), then `done`, from the event loop.
-    void finish(std::function<void()> done);
+    void finish(std::function<void()> done) override;
 
 private:
     void fail(int error);

@@ -5,6 +5,10 @@ namespace korvane::app {
 NetworkOutputs::NetworkOutputs(const std::vector<std::string>& tcp, const std::vector<std::string>& udp)
     : network_(loop_, tcp, udp)
 {
+    network_.outputs().onNotice = [this](const platform::Notice& notice) {
+        if (onNotice)
+            onNotice(notice);
+    };
 }
 
 void NetworkOutputs::close(std::function<void()> closed)

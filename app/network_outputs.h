@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_outputs.h"
 #include "platform/qt/network_outputs.h"
 #include "platform/qt/qt_event_loop.h"
 
@@ -11,7 +12,7 @@ namespace korvane::app {
 
 // The network outputs of a run (see platform::NetworkOutputs) on the Qt
 // event loop.
-class NetworkOutputs {
+class NetworkOutputs : public RunOutputs {
 public:
     NetworkOutputs(const std::vector<std::string>& tcp, const std::vector<std::string>& udp);
     NetworkOutputs(const NetworkOutputs&) = delete;
@@ -20,17 +21,12 @@ public:
     using Error = platform::NetworkOutputs::Error;
     const std::vector<Error>& errors() const { return network_.errors(); }
     // For the transmission: each gets the stream.
-    std::vector<platform::Output*> outputs() const { return network_.outputs().members(); }
+    std::vector<platform::Output*> outputs() const override { return network_.outputs().members(); }
     bool empty() const { return network_.outputs().empty(); }
-    // What they have to tell a person, from the event loop.
-    void setOnNotice(std::function<void(const platform::Notice&)> onNotice)
-    {
-        network_.outputs().onNotice = std::move(onNotice);
-    }
 
     // Gives every client what waits for it (bounded), closes every output, and
     // calls `closed` from the event loop once all have closed.
-    void close(std::function<void()> closed);
+    void close(std::function<void()> closed) override;
 
 private:
     platform::QtEventLoop loop_;

@@ -2,10 +2,9 @@
 
 #include <memory>
 
+#include "app/echo_stream.h"
 #include "app/network_outputs.h"
-#include "app/network_run_outputs.h"
 #include "app/runtime.h"
-#include "app/standard_output_echo.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_system_clock.h"
 #include "platform/posix/posix_text_files.h"
@@ -26,7 +25,7 @@ struct RealWorld {
         : outputs(networkOutputs)
     {
         if (options.echo)
-            echo = std::make_unique<StandardOutputEcho>();
+            echo = std::make_unique<EchoStream>();
     }
 
     RuntimeParts parts(SerialLine line, platform::MessageBox& messages, platform::FileDialog& dialog,
@@ -43,8 +42,8 @@ struct RealWorld {
     platform::PosixSettingsStore store { settingsFileName };
     platform::QtEventLoop loop;
     platform::StreamMessageSink sink;
-    NetworkRunOutputs outputs;
-    std::unique_ptr<StandardOutputEcho> echo;
+    NetworkOutputs& outputs;
+    std::unique_ptr<EchoStream> echo;
 };
 
 } // namespace korvane::app
