@@ -13,6 +13,7 @@ packages=(
   qt6-translations-l10n
   openbox xdotool x11-utils imagemagick
   scdoc man-db desktop-file-utils appstream bash-completion dpkg-dev
+  libtomlplusplus-dev libgeographiclib-dev libpugixml-dev
 )
 
 missing=()
