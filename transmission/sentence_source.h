@@ -52,6 +52,11 @@ public:
     virtual SourceStep tick(SentenceLine& line) = 0;
     // After Sent: Ended or Failed when nothing can follow; otherwise Sent.
     virtual SourceStep afterSent() { return SourceStep::Sent; }
+    // How long until the next tick, once the transmission has started and
+    // after each Sent or HeldBack step. A source with its own timeline (a
+    // recording at its recorded pace, a scripted run) decides it; 0 means as
+    // soon as the loop is free again. By default, the pacing interval.
+    virtual int nextTickMs(int intervalMs) { return intervalMs; }
 };
 
 } // namespace korvane

@@ -222,7 +222,7 @@ void Transmission::Impl::send()
     else if (first == SourceStep::Failed)
         fileFailed();
     else
-        parts.timer.start(intervalMs);
+        parts.timer.start(std::max(0, source->nextTickMs(intervalMs)));
 }
 
 bool Transmission::Impl::startSource(const std::string& path)
@@ -233,7 +233,9 @@ bool Transmission::Impl::startSource(const std::string& path)
     };
     if (simulation) {
         nmea::SimulatedReceiver& receiver = parts.receiver ? *parts.receiver : ownReceiver;
-        source = std::make_unique<SimulationSource>(receiver, parts.clock, parts.random, std::move(report));
+        source = parts.makeSimulationSource
+            ? parts.makeSimulationSource(receiver, parts.clock, parts.random, std::move(report))
+            : std::make_unique<SimulationSource>(receiver, parts.clock, parts.random, std::move(report));
         return true;
     }
     std::string reason;
@@ -242,7 +244,8 @@ bool Transmission::Impl::startSource(const std::string& path)
         endWithError(TransmissionEnd::FileError, { platform::Problem::Kind::FileNotOpened, path, reason });
         return false;
     }
-    source = std::make_unique<PlaybackSource>(std::move(stream), std::move(report));
+    source = parts.makePlaybackSource ? parts.makePlaybackSource(std::move(stream), std::move(report))
+                                      : std::make_unique<PlaybackSource>(std::move(stream), std::move(report));
     return true;
 }
 
@@ -299,7 +302,7 @@ void Transmission::Impl::afterStep(SourceStep step)
         return;
     }
     // Started only now, so the period is the interval plus the cycle's time.
-    parts.timer.start(intervalMs);
+    parts.timer.start(std::max(0, source->nextTickMs(intervalMs)));
 }
 
 bool Transmission::Impl::roomWhen(bool room)

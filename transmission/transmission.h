@@ -17,6 +17,7 @@
 #include "platform/text_files.h"
 #include "platform/timer.h"
 #include "state/window_state.h"
+#include "transmission/sentence_source.h"
 
 namespace korvane {
 
@@ -44,6 +45,14 @@ struct TransmissionParts {
     // The simulated receiver the simulation sends from; it keeps its place
     // and model between transmissions. None: the transmission keeps its own.
     nmea::SimulatedReceiver* receiver = nullptr;
+    // Makes the source a simulated transmission sends from (a scripted run,
+    // say). None: one cycle of the receiver every pacing interval.
+    std::function<std::unique_ptr<SentenceSource>(nmea::SimulatedReceiver&, Clock&, RandomSource&, ReadingReport)>
+        makeSimulationSource = {};
+    // Makes the source a playback reads the opened file through (its own
+    // pace, a loop, a seek). None: one line every pacing interval.
+    std::function<std::unique_ptr<SentenceSource>(std::unique_ptr<platform::LineStream>, ReadingReport)>
+        makePlaybackSource = {};
 };
 
 // How the last transmission ended.
