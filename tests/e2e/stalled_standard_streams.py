@@ -85,6 +85,19 @@ def fill_without_blocking(fd, write):
     return filled
 
 
+def stop(proc):
+    """Ends Korvane as a user would; one stuck in a write is killed."""
+    if proc.poll() is not None:
+        return proc.returncode
+    proc.send_signal(signal.SIGTERM)
+    try:
+        return proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return "killed: SIGTERM did not end it in 10 s"
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -123,9 +136,10 @@ def stderr_pipe(korvane, seconds, folder):
         except OSError:
             pass
         time.sleep(0.25)
-    if proc.poll() is not None:
-        fail("Korvane ended by itself with status %d" % proc.returncode)
+    ended = proc.poll()
     reader.close()
+    if ended is not None:
+        fail("Korvane ended by itself with status %d" % ended)
     # Now the pipe is read: what Korvane had to say while it was full
     # arrives behind what filled it.
     said = b""
@@ -136,16 +150,15 @@ def stderr_pipe(korvane, seconds, folder):
             said += os.read(read_end, 65536)
         except BlockingIOError:
             time.sleep(0.05)
-    proc.send_signal(signal.SIGTERM)
-    status = proc.wait(10)
+    status = stop(proc)
     os.close(read_end)
+    low, high = check_gaps(reader.arrivals, seconds)
     lines = [line for line in said.lstrip(b"x").decode("ascii", "replace").split("\n") if line]
     if not any(line.startswith("korvane: ") for line in lines):
         fail("nothing was said on standard error while it was full (%d clients); the case tested nothing"
              % clients)
-    low, high = check_gaps(reader.arrivals, seconds)
     print("%d GGA, gaps %.3f to %.3f s, while standard error was full; %d clients; %d lines said after it, "
-          "status %d" % (len(reader.arrivals), low, high, clients, len(lines), status))
+          "status %s" % (len(reader.arrivals), low, high, clients, len(lines), status))
 
 
 def stdout_socket_echo(korvane, seconds, folder):
@@ -164,9 +177,10 @@ def stdout_socket_echo(korvane, seconds, folder):
     theirs.close()
     reader = GgaReader(link)
     time.sleep(seconds)
-    if proc.poll() is not None:
-        fail("Korvane ended by itself with status %d" % proc.returncode)
+    ended = proc.poll()
     reader.close()
+    if ended is not None:
+        fail("Korvane ended by itself with status %d" % ended)
     # Now the socket is read: the echo that waited in Korvane arrives, far
     # more than the socket itself could hold, in whole lines.
     echoed = b""
@@ -182,9 +196,9 @@ def stdout_socket_echo(korvane, seconds, folder):
             break
         echoed += chunk
         quiet_since = time.monotonic()
-    proc.send_signal(signal.SIGTERM)
-    status = proc.wait(10)
+    status = stop(proc)
     ours.close()
+    low, high = check_gaps(reader.arrivals, seconds)
     lines = echoed.lstrip(b"x").decode("ascii", "replace").split("\n")
     # What is said before the run starts: where the virtual port is.
     lines = [line for line in lines if not line.startswith(("Virtual serial port: ", "Linked as: "))]
@@ -195,8 +209,7 @@ def stdout_socket_echo(korvane, seconds, folder):
     if len(lines) - 1 < 5 * (len(reader.arrivals) - 2):
         fail("%d echoed lines for %d cycles: the echo lost lines it had room for"
              % (len(lines) - 1, len(reader.arrivals)))
-    low, high = check_gaps(reader.arrivals, seconds)
-    print("%d GGA, gaps %.3f to %.3f s, while the echo's socket was unread; %d echoed lines waited; status %d"
+    print("%d GGA, gaps %.3f to %.3f s, while the echo's socket was unread; %d echoed lines waited; status %s"
           % (len(reader.arrivals), low, high, len(lines) - 1, status))
 
 
