@@ -6,6 +6,8 @@ Usage: stalled_standard_streams.py KORVANE CASE [SECONDS]
 CASE is one of:
   stderr-pipe         standard error is a full pipe nobody reads, and TCP
                       clients coming and going give Korvane things to say
+  stderr-terminal     the same with standard error a terminal stopped by
+                      Ctrl-S
   stdout-socket-echo  --echo to a socket nobody reads (a stuck journal
                       stream), whose small buffer is full within seconds
 A reader on the virtual port notes when each GGA arrives; every gap must be
@@ -19,6 +21,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import tty
@@ -116,15 +119,40 @@ def check_gaps(arrivals, seconds):
     return min(gaps), max(gaps)
 
 
-def stderr_pipe(korvane, seconds, folder):
+class FullPipe:
+    """A pipe whose buffer is full, nobody reading it until release()."""
+
+    def __init__(self):
+        self.read_end, self.write_end = os.pipe()
+        fcntl.fcntl(self.write_end, F_SETPIPE_SZ, 4096)
+        fill_without_blocking(self.write_end, lambda b: os.write(self.write_end, b))
+        self.what = "a full pipe"
+
+    def release(self):
+        """The reader starts reading; returns the descriptor to read."""
+        return self.read_end
+
+
+class StoppedTerminal:
+    """A terminal whose output is stopped, as Ctrl-S stops it."""
+
+    def __init__(self):
+        self.read_end, self.write_end = os.openpty()
+        tty.setraw(self.write_end)
+        termios.tcflow(self.write_end, termios.TCOOFF)
+        self.what = "a terminal stopped by Ctrl-S"
+
+    def release(self):
+        termios.tcflow(self.write_end, termios.TCOON)
+        return self.read_end
+
+
+def stalled_stderr(korvane, seconds, folder, destination):
     link = os.path.join(folder, "gps")
-    read_end, write_end = os.pipe()
-    fcntl.fcntl(write_end, F_SETPIPE_SZ, 4096)
-    fill_without_blocking(write_end, lambda b: os.write(write_end, b))
     port = free_port()
     proc = subprocess.Popen([korvane, "--headless", "--virtual=" + link, "--interval", str(INTERVAL_MS),
-                             "--tcp", "127.0.0.1:%d" % port], stdout=subprocess.DEVNULL, stderr=write_end)
-    os.close(write_end)
+                             "--tcp", "127.0.0.1:%d" % port], stdout=subprocess.DEVNULL,
+                            stderr=destination.write_end)
     reader = GgaReader(link)
     # Clients come and go: each is a notice for standard error.
     clients = 0
@@ -140,9 +168,10 @@ def stderr_pipe(korvane, seconds, folder):
     reader.close()
     if ended is not None:
         fail("Korvane ended by itself with status %d" % ended)
-    # Now the pipe is read: what Korvane had to say while it was full
-    # arrives behind what filled it.
+    # Now standard error is read: what Korvane had to say while it was held
+    # arrives (behind what filled it).
     said = b""
+    read_end = destination.release()
     fcntl.fcntl(read_end, fcntl.F_SETFL, os.O_NONBLOCK)
     deadline = time.monotonic() + 3
     while time.monotonic() < deadline:
@@ -152,13 +181,22 @@ def stderr_pipe(korvane, seconds, folder):
             time.sleep(0.05)
     status = stop(proc)
     os.close(read_end)
+    os.close(destination.write_end)
     low, high = check_gaps(reader.arrivals, seconds)
     lines = [line for line in said.lstrip(b"x").decode("ascii", "replace").split("\n") if line]
     if not any(line.startswith("korvane: ") for line in lines):
-        fail("nothing was said on standard error while it was full (%d clients); the case tested nothing"
+        fail("nothing was said on standard error while it was held (%d clients); the case tested nothing"
              % clients)
-    print("%d GGA, gaps %.3f to %.3f s, while standard error was full; %d clients; %d lines said after it, "
-          "status %s" % (len(reader.arrivals), low, high, clients, len(lines), status))
+    print("%d GGA, gaps %.3f to %.3f s, while standard error was %s; %d clients; %d lines said after it, "
+          "status %s" % (len(reader.arrivals), low, high, destination.what, clients, len(lines), status))
+
+
+def stderr_pipe(korvane, seconds, folder):
+    stalled_stderr(korvane, seconds, folder, FullPipe())
+
+
+def stderr_terminal(korvane, seconds, folder):
+    stalled_stderr(korvane, seconds, folder, StoppedTerminal())
 
 
 def stdout_socket_echo(korvane, seconds, folder):
@@ -213,7 +251,7 @@ def stdout_socket_echo(korvane, seconds, folder):
           % (len(reader.arrivals), low, high, len(lines) - 1, status))
 
 
-CASES = {"stderr-pipe": stderr_pipe, "stdout-socket-echo": stdout_socket_echo}
+CASES = {"stderr-pipe": stderr_pipe, "stderr-terminal": stderr_terminal, "stdout-socket-echo": stdout_socket_echo}
 
 
 def main():
