@@ -3,18 +3,21 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "app/echo_output.h"
 #include "base/checksum.h"
+#include "platform/posix/standard_descriptors.h"
 
 namespace korvane::app {
 
 EchoStream::EchoStream()
 {
-    fd_ = platform::openStandardOutputWithoutBlocking();
-    if (fd_ < 0)
+    const platform::StandardStream stream = platform::openStandardStreamWithoutBlocking(STDOUT_FILENO);
+    fd_ = stream.fd;
+    if (fd_ < 0) {
+        openError_ = errno != 0 ? errno : EBADF;
         return;
+    }
     readiness_ = std::make_unique<platform::QtWriteReadiness>(fd_);
-    output_ = std::make_unique<platform::EchoOutput>(fd_, *readiness_, loop_, look_, deadline_);
+    output_ = std::make_unique<platform::EchoOutput>(fd_, *readiness_, loop_, look_, deadline_, stream.kind);
     output_->onNotice = [this](const platform::Notice& notice) {
         if (onNotice)
             onNotice(notice);
@@ -39,22 +42,14 @@ void EchoStream::write(const std::string& sentence)
         output_->send(text::framed(sentence));
         return;
     }
-    if (failed_)
+    // Nowhere to echo to (no descriptor left to have one): the run must say
+    // so by its status, from the event loop, as any failure of the echo.
+    if (failureSaid_)
         return;
-    const Echo result = echoLine(sentence);
-    if (result == Echo::Failed)
-        fail(errno);
-    else if (result == Echo::Abandoned)
-        failed_ = true; // held up by a reader that does not read; the quit signal ends the run
-}
-
-void EchoStream::fail(int error)
-{
-    failed_ = true;
-    // Said from the event loop: the failure may show inside a transmission's handler.
-    loop_.post([this, error] {
+    failureSaid_ = true;
+    loop_.post([this] {
         if (onFailed)
-            onFailed(error);
+            onFailed(openError_);
     });
 }
 

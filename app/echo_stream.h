@@ -13,12 +13,11 @@
 
 namespace korvane::app {
 
-// The echo of every sent sentence on standard output. Where standard output
-// can be opened anew without blocking (a pipe, a terminal), the echo is
-// platform::EchoOutput, which never makes the event loop wait and says in a
-// notice when it drops lines for a stalled reader. Where it cannot (a
-// socket, a regular file), lines are written as they come, as a regular file
-// takes them at once.
+// The echo of every sent sentence on standard output, as
+// platform::EchoOutput on a descriptor of its own that never makes the
+// event loop wait, whatever standard output is (a terminal, a pipe, a
+// socket, a regular file): a stalled reader costs whole lines, said in a
+// notice, never the line's pacing.
 class EchoStream : public SentenceEcho {
 public:
     EchoStream();
@@ -35,10 +34,9 @@ public:
     void finish(std::function<void()> done) override;
 
 private:
-    void fail(int error);
-
     int fd_ = -1;
-    bool failed_ = false;
+    int openError_ = 0; // why standard output could not be had
+    bool failureSaid_ = false;
     platform::QtEventLoop loop_;
     platform::QtTimer look_;
     platform::QtTimer deadline_;

@@ -44,6 +44,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     QCoreApplication application(argc, argv);
     // First, so that a signal during the start is not lost: it waits for the loop.
     platform::QtQuitSignals quitSignals;
+    // Said before the event loop runs, so written as they come.
     platform::StreamMessageSink sink;
     // Checked before anything is opened or sent: a bad address is a bad option.
     NetworkOutputs outputs(options.tcp, options.udp);
@@ -62,7 +63,8 @@ int runHeadless(int argc, char** argv, const Options& options)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);
     RealWorld world(options, outputs);
-    platform::ConsoleMessageBox messages(sink, world.loop);
+    // From here on, standard error never holds up the line.
+    platform::ConsoleMessageBox messages(world.sink, world.loop);
     NoFileDialog dialog(world.loop);
     Runtime runtime(options, world.parts(std::move(*line), messages, dialog, quitSignals, watchdog));
     // The port last used in the window stays the default without one.

@@ -5,11 +5,11 @@
 #include "app/echo_stream.h"
 #include "app/network_outputs.h"
 #include "app/runtime.h"
+#include "app/standard_error_sink.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_system_clock.h"
 #include "platform/posix/posix_text_files.h"
 #include "platform/posix/seeded_random_source.h"
-#include "platform/posix/stream_message_sink.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_timer.h"
 #include "settings/settings_file.h"
@@ -18,7 +18,7 @@ namespace korvane::app {
 
 // The parts of a run that are the same in both modes, the real ones: the
 // pacing timer, the clock, the files, the settings file in the working
-// directory, the event loop and standard error. A QCoreApplication must
+// directory, the event loop and standard error (never waited for). A QCoreApplication must
 // exist; it must outlive the Runtime it builds parts for.
 struct RealWorld {
     RealWorld(const Options& options, NetworkOutputs& networkOutputs)
@@ -41,7 +41,7 @@ struct RealWorld {
     platform::PosixTextFiles files;
     platform::PosixSettingsStore store { settingsFileName };
     platform::QtEventLoop loop;
-    platform::StreamMessageSink sink;
+    StandardErrorSink sink;
     NetworkOutputs& outputs;
     std::unique_ptr<EchoStream> echo;
 };

@@ -35,3 +35,62 @@ constexpr bool lineCanTakeCycle(std::size_t pendingBytes)
 }
 
 } // namespace korvane
+
+namespace korvane {
+
+// When the line is said to be overloaded ("Leitung überlastet" in the
+// window, a notice headless). Holding back happens sentence by sentence, but
+// saying so must not: a 272-byte cycle every 500 ms needs 0.57 s of a
+// 4800-baud line, so every few cycles one is held back, and a label that
+// followed each write would flash on and off twice a second. So:
+//  - it is shown at once when a simulated cycle (or the rest of one) could
+//    not go, since a consumer then misses a whole fix; and when the line
+//    has been behind for kShowAfter since a backlog began (a played file's
+//    pacing slips by that much), however many lines it took meanwhile;
+//  - it is cleared, and a backlog forgotten, only once the line has taken
+//    every sentence due for kClearAfter without holding one back.
+// Time is seconds on a monotonic clock, from the caller.
+class OverloadRule {
+public:
+    static constexpr double kShowAfter = 1.0;
+    static constexpr double kClearAfter = 3.0;
+
+    // The line could not take what was due at `now`; `wholeCycle`: a
+    // simulated cycle, or the rest of one, was held back.
+    void behind(double now, bool wholeCycle)
+    {
+        keptUpSince_ = -1;
+        if (backlogSince_ < 0)
+            backlogSince_ = now;
+        if (wholeCycle || now - backlogSince_ >= kShowAfter)
+            shown_ = true;
+    }
+    // The line took a sentence at `now`.
+    void took(double now)
+    {
+        if (backlogSince_ >= 0 && keptUpSince_ < 0)
+            keptUpSince_ = now;
+        look(now);
+    }
+    // Time has passed to `now` with nothing held back since.
+    void look(double now)
+    {
+        if (keptUpSince_ >= 0 && now - keptUpSince_ >= kClearAfter)
+            reset();
+    }
+    // A new transmission starts with a line that has kept up.
+    void reset()
+    {
+        shown_ = false;
+        backlogSince_ = -1;
+        keptUpSince_ = -1;
+    }
+    bool shown() const { return shown_; }
+
+private:
+    bool shown_ = false;
+    double backlogSince_ = -1; // when the backlog began; -1: none
+    double keptUpSince_ = -1; // the first sentence taken since the last one held back; -1: none
+};
+
+} // namespace korvane

@@ -41,9 +41,12 @@ struct Transmission::Impl : SentenceLine {
 
     // SentenceLine, for the running source.
     bool open() const override { return underWay(); }
-    bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
-    bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
-    bool roomWhen(bool room);
+    bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes()), false); }
+    bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes()), true); }
+    bool roomWhen(bool room, bool wholeCycle);
+    // The line was behind (or took a sentence): lineOverloaded as the rule says.
+    void lineBehind(bool wholeCycle);
+    void lineTookSentence();
     bool put(const std::string& sentence) override;
     void passOn(const std::string& sentence) override;
 
@@ -73,6 +76,7 @@ struct Transmission::Impl : SentenceLine {
     unsigned session = 0;
     int intervalMs = 500;
     std::unique_ptr<SentenceSource> source;
+    OverloadRule overload;
     bool simulation = true;
     std::string playbackPath;
     std::optional<long> countLimit;
@@ -189,6 +193,7 @@ void Transmission::Impl::send()
     playbackPath = state.nmeaFilePath;
     simulation = playbackPath.empty();
     state.vtgSeen = false;
+    overload.reset();
     enter(Phase::Running);
 
     const auto portNumber = portNumberFromEntry(state.text4.get());
@@ -261,6 +266,8 @@ void Transmission::Impl::tick()
 {
     if (!underWay())
         return; // a tick that was already due when the transmission ended
+    overload.look(parts.clock.monotonicSeconds());
+    state.lineOverloaded.set(overload.shown());
     const unsigned s = session;
     const SourceStep step = source->tick(*this);
     if (stillUnderWay(s))
@@ -305,11 +312,23 @@ void Transmission::Impl::afterStep(SourceStep step)
     parts.timer.start(std::max(0, source->nextTickMs(intervalMs)));
 }
 
-bool Transmission::Impl::roomWhen(bool room)
+bool Transmission::Impl::roomWhen(bool room, bool wholeCycle)
 {
     if (!room)
-        state.lineOverloaded.set(true);
+        lineBehind(wholeCycle);
     return room;
+}
+
+void Transmission::Impl::lineBehind(bool wholeCycle)
+{
+    overload.behind(parts.clock.monotonicSeconds(), wholeCycle);
+    state.lineOverloaded.set(overload.shown());
+}
+
+void Transmission::Impl::lineTookSentence()
+{
+    overload.took(parts.clock.monotonicSeconds());
+    state.lineOverloaded.set(overload.shown());
 }
 
 bool Transmission::Impl::put(const std::string& sentence)
@@ -320,11 +339,12 @@ bool Transmission::Impl::put(const std::string& sentence)
         // Refused whole: nothing of it is on the line, so nothing is logged.
         // A line that failed refuses too, but is not behind: it says so
         // from the loop, and that ends the run.
+        // A refused simulated sentence holds back the rest of its cycle.
         if (parts.port.isOpen())
-            state.lineOverloaded.set(true);
+            lineBehind(simulation);
         return false;
     }
-    state.lineOverloaded.set(false);
+    lineTookSentence();
     for (platform::Output* output : parts.outputs)
         output->send(line);
     state.prependToLog(line);

@@ -71,8 +71,8 @@ enum class TransmissionEnd {
 // destroyed from inside its own onSent or onFinished.
 //
 // When the line falls behind (see line_guard.h), the window state's
-// lineOverloaded is set until a sentence is written again, and nothing goes
-// out in part. A simulated cycle goes out whole or is held back whole (a
+// lineOverloaded is set as OverloadRule (line_guard.h) says, steady rather
+// than with every write, and nothing goes out in part. A simulated cycle goes out whole or is held back whole (a
 // write the line refuses holds back the rest of its cycle); held-back
 // sentences are still reported to onReading, so the window follows the
 // track. A played line is never dropped:

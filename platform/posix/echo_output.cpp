@@ -2,22 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvane::platform {
 
-int openStandardOutputWithoutBlocking()
-{
-    struct stat st { };
-    if (::fstat(STDOUT_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
-        return -1;
-    return ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-
-EchoOutput::EchoOutput(int fd, WriteReadiness& readiness, EventLoop& loop, Timer& look, Timer& deadline)
-    : writer_(fd, readiness, kMaxQueued)
+EchoOutput::EchoOutput(
+    int fd, WriteReadiness& readiness, EventLoop& loop, Timer& look, Timer& deadline, DescriptorWriter::Kind kind)
+    : writer_(fd, readiness, kMaxQueued, kind)
     , drain_(look, deadline)
     , posted_(loop)
 {

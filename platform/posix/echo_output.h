@@ -15,14 +15,9 @@
 
 namespace korvane::platform {
 
-// Standard output opened anew without blocking, when it is a pipe or a
-// terminal (the shell's own descriptor keeps its flags); -1 where that is not
-// possible (a regular file, a socket, nothing there).
-int openStandardOutputWithoutBlocking();
-
 // The echo of every sent sentence, one a line (LF, no CR), on a
-// non-blocking descriptor, without ever making the event loop wait for
-// whoever reads it. What the reader has not taken yet waits here, whole lines
+// descriptor that never makes the event loop wait for whoever reads it (see
+// openStandardStreamWithoutBlocking). What the reader has not taken yet waits here, whole lines
 // only. A reader that stalls until kMaxQueued bytes wait costs it whole
 // lines: said once when they start being dropped (state "dropping") and once
 // when the echo keeps up again. The line and the other outputs never wait
@@ -30,13 +25,17 @@ int openStandardOutputWithoutBlocking();
 // failure (onFailure, from the loop); the run must say so by its status.
 class EchoOutput : public Output {
 public:
+    // Lines are taken while less than this waits, so one played line of any
+    // length (up to 1 MiB) is always echoed whole when the reader keeps up.
     static constexpr std::size_t kMaxQueued = 64 * 1024;
     // A stalled reader does not hold up the end for longer than this.
     static constexpr std::chrono::milliseconds kCloseDeadline { 500 };
 
-    // `fd` is non-blocking and stays the caller's; `readiness` watches it.
-    // `look` and `deadline` are single-shot timers for the close.
-    EchoOutput(int fd, WriteReadiness& readiness, EventLoop& loop, Timer& look, Timer& deadline);
+    // `fd` never waits (as `kind` says to write it) and stays the caller's;
+    // `readiness` watches it. `look` and `deadline` are single-shot timers
+    // for the close.
+    EchoOutput(int fd, WriteReadiness& readiness, EventLoop& loop, Timer& look, Timer& deadline,
+        DescriptorWriter::Kind kind = DescriptorWriter::Kind::Stream);
     ~EchoOutput() override;
     EchoOutput(const EchoOutput&) = delete;
     EchoOutput& operator=(const EchoOutput&) = delete;

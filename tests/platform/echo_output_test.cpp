@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,67 +141,49 @@ TEST(EchoOutput, AReaderThatHasGoneIsAFailureSaidOnceFromTheLoop)
     EXPECT_EQ(rig.closed, 1) << "nothing left to wait for";
 }
 
-} // namespace
-} // namespace korvane::platform
-
-namespace korvane::platform {
-namespace {
-
-// Standard output pointed at `fd` for as long as this lives.
-class StandardOutputOn {
-public:
-    explicit StandardOutputOn(int fd)
-        : saved_(::dup(STDOUT_FILENO))
-    {
-        std::fflush(stdout);
-        ::dup2(fd, STDOUT_FILENO);
-    }
-    ~StandardOutputOn()
-    {
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
-TEST(EchoOutput, StandardOutputIsOpenedAnewWithoutBlockingOnlyWhereThatIsPossible)
+TEST(EchoOutput, APlayedLineOfAnyLengthIsEchoedWholeToAReaderThatKeepsUp)
 {
-    // A pipe: a descriptor of its own that does not block, the shell's own
-    // left as it was.
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    int opened = -1;
-    int ownFlags = -1;
-    {
-        StandardOutputOn redirected(fds[1]);
-        opened = openStandardOutputWithoutBlocking();
-        ownFlags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    for (std::size_t length : { std::size_t { 64 * 1024 + 1 }, std::size_t { 1024 * 1024 } }) {
+        SCOPED_TRACE(length);
+        EchoRig rig;
+        // Lines already wait for the reader when the long one comes.
+        for (int n = 0; n < 200; ++n)
+            rig.echo.send(sentence(n) + "\r\n");
+        ASSERT_GT(rig.echo.waitingBytes(), 0u);
+        const std::string longLine = "$GPTXT," + std::string(length - 7, 'A');
+        rig.echo.send(longLine + "\r\n");
+        EXPECT_EQ(rig.echo.droppedLines(), 0u);
+        rig.readerCatchesUp();
+        rig.echo.send(sentence(200) + "\r\n");
+        rig.readerCatchesUp();
+        EXPECT_NE(rig.read.find("\n" + longLine + "\n" + sentence(200) + "\n"), std::string::npos);
+        EXPECT_TRUE(rig.notices.empty());
     }
-    ASSERT_GE(opened, 0);
-    EXPECT_NE(::fcntl(opened, F_GETFL) & O_NONBLOCK, 0);
-    EXPECT_EQ(ownFlags & O_NONBLOCK, 0);
-    ASSERT_EQ(::write(opened, "x\n", 2), 2);
-    char got[2] = {};
-    ASSERT_EQ(::read(fds[0], got, 2), 2);
-    EXPECT_EQ(std::string(got, 2), "x\n");
-    ::close(opened);
+}
+
+TEST(EchoOutput, ASocketNobodyReadsCostsWholeLinesNeverAWait)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    FakeWriteReadiness readiness;
+    FakeEventLoop loop;
+    FakeTimer look;
+    FakeTimer deadline;
+    std::vector<Notice> notices;
+    {
+        // A blocking descriptor, written with send(MSG_DONTWAIT).
+        EchoOutput echo(fds[1], readiness, loop, look, deadline, DescriptorWriter::Kind::Socket);
+        echo.onNotice = [&](const Notice& n) { notices.push_back(n); };
+        for (int n = 0; n < 20000; ++n)
+            echo.send(sentence(n) + "\r\n");
+        loop.runPending();
+        EXPECT_GT(echo.droppedLines(), 0u);
+        EXPECT_EQ(echo.error(), 0);
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, Notice::Kind::Began);
     ::close(fds[0]);
     ::close(fds[1]);
-
-    // A regular file: written as it is, so nothing is opened.
-    char path[] = "/tmp/korvane-echo-XXXXXX";
-    const int file = ::mkstemp(path);
-    ASSERT_GE(file, 0);
-    {
-        StandardOutputOn redirected(file);
-        opened = openStandardOutputWithoutBlocking();
-    }
-    EXPECT_EQ(opened, -1);
-    ::close(file);
-    ::unlink(path);
 }
 
 } // namespace

@@ -108,6 +108,11 @@ TEST(HoldBack, ALineThatFallsBehindGetsWholeCyclesOnlyAndTheWindowSaysSo)
     ASSERT_TRUE(rig.timer.fire());
     EXPECT_EQ(typesOf(rig.linesWritten()), oneCycle);
     EXPECT_EQ(rig.linesWritten()[0], "$GPVTG,360.0,T,,M,16.2,N,30,K*7D");
+    // Said steadily, not with every write: it stays until the line has kept
+    // up for a few seconds.
+    EXPECT_TRUE(rig.state.lineOverloaded.get());
+    rig.clock.advanceSeconds(static_cast<int>(OverloadRule::kClearAfter));
+    ASSERT_TRUE(rig.tick());
     EXPECT_FALSE(rig.state.lineOverloaded.get());
 
     rig.tx.stop();
@@ -127,8 +132,11 @@ TEST(HoldBack, AStalledReaderNeverMakesThePortHoldMoreThanALimitAndOneCycleOrLin
             rig.chooseFile("/logs/long.nmea", content);
         }
         rig.tx.send();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 1000; ++i) {
             ASSERT_TRUE(rig.timer.fire()); // the line never takes anything
+            if (i % 100 == 99)
+                rig.clock.advanceSeconds(1);
+        }
         EXPECT_LE(rig.port.pending, playback ? lineBacklogLimit + 90u : cycleBacklogLimit + 300u);
         EXPECT_EQ(rig.port.written.size(), rig.port.pending);
         EXPECT_TRUE(rig.state.lineOverloaded.get());

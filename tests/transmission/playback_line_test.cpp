@@ -86,17 +86,22 @@ TEST(PlaybackBusyLine, ALineTheLineCannotTakeWaitsAndNothingIsSkipped)
                 rig.port.pending = c.refuse ? 0 : 301;
                 rig.port.refuseWrites = c.refuse;
                 const int normalInterval = rig.timer.lastInterval;
+                // A second passes with each retry here: the line is said to be
+                // overloaded once it has been behind for one.
                 for (int retry = 0; retry < c.busyRetries; ++retry) {
                     ASSERT_TRUE(rig.timer.fire());
                     ASSERT_EQ(rig.sent.size(), before) << "nothing goes out while the line is busy";
-                    EXPECT_TRUE(rig.state.lineOverloaded.get());
+                    EXPECT_EQ(rig.state.lineOverloaded.get(), retry >= 1);
                     rig.expectSending();
                     EXPECT_LT(rig.timer.lastInterval, normalInterval) << "asked again soon, not an interval later";
+                    rig.clock.advanceSeconds(1);
                 }
                 rig.port.pending = 0;
                 rig.port.refuseWrites = false;
                 ASSERT_TRUE(rig.timer.fire());
-                EXPECT_FALSE(rig.state.lineOverloaded.get());
+                // Cleared only once the line has kept up a while, or the
+                // transmission has ended with this line.
+                EXPECT_EQ(rig.state.lineOverloaded.get(), rig.port.isOpen());
                 ++ticks;
                 continue;
             }
@@ -117,8 +122,11 @@ TEST(PlaybackBusyLine, AStalledReaderIsAnOverloadedLineNeverAnEnd)
     rig.tx.send();
     ASSERT_TRUE(rig.tick());
     rig.port.pending = 100000; // nobody reads for a long time
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 10000; ++i) {
         ASSERT_TRUE(rig.timer.fire());
+        if (i % 1000 == 999)
+            rig.clock.advanceSeconds(1);
+    }
     rig.expectSending();
     EXPECT_TRUE(rig.state.lineOverloaded.get());
     EXPECT_EQ(rig.state.text1.get().find("$GPTST,2"), std::string::npos) << "the waiting line is not logged";

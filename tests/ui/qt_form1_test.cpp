@@ -351,6 +351,12 @@ TEST_F(Form1Test, AnOverloadedLineShowsTheNotice)
     ASSERT_TRUE(state.lineOverloaded);
     EXPECT_TRUE(find<QLabel>("OverloadNotice")->isVisible());
 
+    // The line keeps up again: the notice stays a few seconds, so that it
+    // does not flicker on a line that is only just too slow.
+    port.drain();
+    ASSERT_TRUE(timer.fire());
+    EXPECT_TRUE(find<QLabel>("OverloadNotice")->isVisible());
+    clock.advanceSeconds(3);
     port.drain();
     ASSERT_TRUE(timer.fire());
     ASSERT_FALSE(state.lineOverloaded);
