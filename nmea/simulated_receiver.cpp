@@ -1,13 +1,10 @@
 #include "nmea/simulated_receiver.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "base/checksum.h"
 #include "base/text_rules.h"
-#include "nmea/constellation.h"
-#include "nmea/gnss_sky.h"
-#include "nmea/sentence_builders.h"
+#include "nmea/cycle_sentences.h"
 #include "receiver/motion.h"
 
 namespace korvane::nmea {
@@ -85,107 +82,26 @@ std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& ra
         receiver::advance(model_, monotonic - *lastFixAt_);
     lastFixAt_ = monotonic;
 
-    const int course = whole(model_.courseDegrees);
-    const int speedKmh = whole(model_.speedKmh);
-    const int satellites = model_.satellitesInUse;
-    const auto hdop = static_cast<float>(model_.hdop);
-    const int altitude = whole(model_.altitudeMetres);
-
     const ClockReading now = clock.now();
-    GgaFix fix;
-    fix.position = fieldsForModel();
-    fix.time = clockStamp(now.hour, now.minute, now.second);
-    fix.fix = model_.fix();
+    CycleFix cycle;
+    cycle.gga.position = fieldsForModel();
+    cycle.gga.time = clockStamp(now.hour, now.minute, now.second);
+    cycle.gga.fix = model_.fix();
+    cycle.course = whole(model_.courseDegrees);
+    cycle.speedKmh = whole(model_.speedKmh);
+    cycle.satellites = model_.satellitesInUse;
+    cycle.hdop = static_cast<float>(model_.hdop);
+    cycle.altitude = whole(model_.altitudeMetres);
+    cycle.secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
 
     // The date of the GGA's time: when midnight passed since it was built,
     // the clock already shows the next day. Only a real wrap counts: a clock
     // stepped back a second during the day keeps its own date.
-    ClockReading date = clock.now();
-    if (date.hour == 0 && now.hour == 23)
-        date = dayBefore(date);
+    cycle.date = clock.now();
+    if (cycle.date.hour == 0 && now.hour == 23)
+        cycle.date = dayBefore(cycle.date);
 
-    const bool modern = form_.dialect == Dialect::Nmea411;
-    Marks marks;
-    marks.talker = positionTalker(form_);
-    marks.simulatedQuality = form_.markSimulated;
-    if (modern) {
-        marks.mode = modeIndicator(fix.fix, form_.markSimulated);
-        marks.navStatus = fix.fix == receiver::FixState::None ? "V" : "S";
-    }
-    // A fix marked simulated has no differential corrections to age.
-    const Differential differential = form_.markSimulated && fix.fix != receiver::FixState::None
-        ? Differential {}
-        : differentialFor(fix.fix, speedKmh, random);
-
-    const int secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
-    std::vector<SatelliteInView> gpsSky;
-    std::vector<SystemSky> skies;
-    if (modern)
-        skies = skyOfEverySystem(secondsOfDay, satellites);
-    else
-        gpsSky = satellitesInView(secondsOfDay, satellites);
-
-    // One mode letter for each system, as the GNS writes them: a system with
-    // no satellite in the fix has none.
-    std::string gnsModes = modeIndicator(fix.fix, form_.markSimulated);
-    if (modern) {
-        gnsModes.clear();
-        for (const auto& sky : skies) {
-            const bool inUse = std::any_of(
-                sky.satellites.begin(), sky.satellites.end(), [](const SatelliteInView& v) { return v.used; });
-            gnsModes += inUse ? modeIndicator(fix.fix, form_.markSimulated) : "N";
-        }
-    }
-
-    std::vector<std::string> sentences;
-    auto add = [&sentences](std::vector<std::string> more) {
-        for (auto& sentence : more)
-            sentences.push_back(std::move(sentence));
-    };
-    for (const SentenceType type : sentencesOf(form_)) {
-        switch (type) {
-        case SentenceType::Vtg:
-            sentences.push_back(vtgSentence(course, speedKmh, marks));
-            break;
-        case SentenceType::Gga:
-            sentences.push_back(ggaSentence(fix, satellites, hdop, altitude, differential, marks));
-            break;
-        case SentenceType::Rmc:
-            sentences.push_back(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year, marks));
-            break;
-        case SentenceType::Gsv:
-            if (!modern)
-                add(gsvSentences(gpsSky));
-            for (const auto& sky : skies)
-                add(gsvSentences(sky.satellites, systemTalker(sky.system), signalId(sky.system)));
-            break;
-        case SentenceType::Gsa:
-            if (!modern)
-                sentences.push_back(gsaSentence(satellites, gpsSky, hdop));
-            for (const auto& sky : skies) {
-                // A system whose satellites are all out of the fix sends no
-                // GSA; with none in the fix at all, GPS says so.
-                const bool inUse = std::any_of(
-                    sky.satellites.begin(), sky.satellites.end(), [](const SatelliteInView& v) { return v.used; });
-                if (inUse || (satellites == 0 && sky.system == SatelliteSystem::Gps))
-                    sentences.push_back(gsaSentence(satellites, sky.satellites, hdop, "GN", systemId(sky.system)));
-            }
-            break;
-        case SentenceType::Gll:
-            sentences.push_back(gllSentence(fix, marks));
-            break;
-        case SentenceType::Zda:
-            sentences.push_back(zdaSentence(fix.time, date.day, date.month, date.year, marks.talker));
-            break;
-        case SentenceType::Gns:
-            sentences.push_back(gnsSentence(fix, gnsModes, satellites, hdop, altitude, differential, marks));
-            break;
-        case SentenceType::Hdt:
-            sentences.push_back(hdtSentence(course, marks.talker));
-            break;
-        }
-    }
-
+    std::vector<std::string> sentences = cycleSentences(cycle, form_, random);
     for (auto& sentence : sentences)
         sentence = withChecksum(sentence);
     return sentences;
