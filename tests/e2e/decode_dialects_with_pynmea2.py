@@ -134,9 +134,17 @@ for dialect in ("classic", "nmea-4.11"):
         failures.append(f"{dialect} default cycle: {error or bad}")
     print(("ok   " if not (error or bad) else "FAIL ") + f"{dialect} default cycle: {len(lines or [])} sentences")
 
-refused = subprocess.run([korvane, "--headless", "--dialect", "nmea-4.1"], capture_output=True, text=True)
-if refused.returncode != 2 or "--dialect" not in refused.stderr or "nmea-4.11" not in refused.stderr:
-    failures.append(f"--dialect nmea-4.1: exit {refused.returncode}, {refused.stderr.strip()}")
+# An unknown dialect, sentence or talker: status 2, the option and every
+# valid value named, nothing sent.
+for option, value, valid in (("--dialect", "nmea-4.1", ["classic", "nmea-4.11"]),
+                             ("--sentences", "RMC,XDR", EVERY.split(",")),
+                             ("--talker", "XX", ["GP", "GN", "GL", "GA", "GB", "BD", "GQ", "GI", "II", "IN"])):
+    refused = subprocess.run([korvane, "--headless", "--echo", option, value], capture_output=True, text=True,
+                             timeout=30)
+    said = refused.stderr
+    if refused.returncode != 2 or option not in said or not all(v in said for v in valid) or refused.stdout:
+        failures.append(f"{option} {value}: exit {refused.returncode}, {said.strip()}")
+    print(("ok   " if refused.returncode == 2 else "FAIL ") + f"{option} {value}: {said.strip()}")
 
 for f in failures:
     print("FAIL " + f)
