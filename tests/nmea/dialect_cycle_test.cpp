@@ -322,6 +322,20 @@ TEST(DialectCycle, SatellitesInUseAreDealtOverTheSystemsAndMoveSmoothly)
     }
 }
 
+// Satellites of every system rise and set over the day: each system shows
+// many more satellites in a day than at once.
+TEST(DialectCycle, EverySystemsSatellitesRiseAndSetOverTheDay)
+{
+    std::map<SatelliteSystem, std::set<int>> seen;
+    for (int t = 0; t < 86400; t += 600)
+        for (const auto& sky : skyOfEverySystem(t, 12))
+            for (const auto& v : sky.satellites)
+                seen[sky.system].insert(v.prn);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [system, numbers] : seen)
+        EXPECT_GE(numbers.size(), 12u) << systemTalker(system) << " shows only " << numbers.size();
+}
+
 // The longest cycle of each dialect: 12 satellites in use, HDOP 10, 250
 // km/h, every sentence, the most systems, marked and not, at many moments.
 TEST(DialectCycle, NoSentenceOfTheLongestCycleExceedsEightyTwoCharacters)
