@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/output_form_choice.h"
 #include "nmea/coordinate_text.h"
 #include "state/control_scales.h"
 #include "transmission/file_choice.h"
@@ -57,6 +58,7 @@ void applyOptions(const Options& o, WindowState& state, nmea::SimulatedReceiver&
         model.hdop = *o.hdop;
     if (o.altitude)
         model.altitudeMetres = *o.altitude;
+    applyOutputFormOptions(o, receiver.form());
 
     if (o.file)
         chooseNmeaFile(state, *o.file);

@@ -49,7 +49,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
     // fit) and what it expects, for the message that names the option.
     struct Taker {
         std::function<bool(const std::string&)> take;
-        const char* expected;
+        std::string expected;
     };
     auto text = [](std::optional<std::string>& into) {
         return [&into](const std::string& v) { return !v.empty() && (into = v, true); };
@@ -90,6 +90,15 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "altitude", { whole(o.altitude, -2000, 2000, 10), "metres, -2000 to 2000 in steps of 10" } },
         { "tcp", { oneMore(o.tcp), "[ADDRESS:]PORT, e.g. 10110 or 127.0.0.1:10110" } },
         { "udp", { oneMore(o.udp), "HOST:PORT, e.g. 127.0.0.1:10110" } },
+        { "dialect",
+            { [&](const std::string& v) { return (o.dialect = nmea::dialectNamed(v)).has_value(); },
+                "one of " + nmea::dialectNames() } },
+        { "sentences",
+            { [&](const std::string& v) { return (o.sentences = nmea::sentenceListNamed(v)).has_value(); },
+                "a comma-separated list of " + nmea::sentenceNames() } },
+        { "talker",
+            { [&](const std::string& v) { return (o.talker = nmea::talkerNamed(v)).has_value(); },
+                "one of " + nmea::talkerNames() } },
         { "count",
             { [&](const std::string& v) {
                  auto n = wholeNumber(v);
@@ -104,6 +113,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "help", &o.help },
         { "version", &o.version },
         { "list-ports", &o.listPorts },
+        { "mark-simulated", &o.markSimulated },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -174,6 +184,13 @@ and runs to its end.
   --satellites N      satellites in use 0-12
   --hdop X            HDOP 0-10 in steps of 0.5
   --altitude M        altitude -2000 to 2000 m in steps of 10
+  --dialect NAME      the simulated cycle: classic (GPS, NMEA 2.x; the
+                      default) or nmea-4.11 (GPS, GLONASS, Galileo, BeiDou)
+  --sentences LIST    send these sentences in this order, e.g. RMC,GGA,GSA;
+                      any of RMC GGA GSA GSV VTG GLL ZDA GNS HDT
+  --talker XX         talker of the position sentences: GP GN GL GA GB BD GQ
+                      GI II IN (default GP, with nmea-4.11 GN)
+  --mark-simulated    mark the stream as simulated: GGA quality 8, mode S
   --tcp [ADDR:]PORT   also serve the stream over TCP to every client that
                       connects (at most 16); the address defaults to
                       127.0.0.1, all interfaces need an explicit 0.0.0.0
@@ -193,6 +210,8 @@ named there in lines TCP=[ADDR:]PORT and UDP=HOST:PORT. Headless with --tcp
 or --udp and no --port, --device or --virtual, the stream goes to the network
 alone, for example for gpsd:
   korvane --headless --tcp 10110 &  gpsd -N tcp://127.0.0.1:10110
+The window writes its cycle as Korvane.ini's lines Dialect=NAME,
+Sentences=LIST, Talker=XX and MarkSimulated=1 say; the options above win.
 
 Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
 SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "nmea/output_form.h"
+
 namespace korvane::app {
 
 // What the command line asks for. Values that set a field or scroll bar are
@@ -34,6 +36,12 @@ struct Options {
     bool send = false; // start a transmission at once (window mode)
     std::optional<long> count; // stop after this many cycles or lines
     bool echo = false; // print every sentence sent (headless)
+
+    // How the simulated cycle is written; unset: as Korvane.ini says, else classic.
+    std::optional<nmea::Dialect> dialect;
+    std::optional<std::vector<nmea::SentenceType>> sentences;
+    std::optional<std::string> talker; // of the position sentences
+    bool markSimulated = false;
 
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams

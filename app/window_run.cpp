@@ -4,6 +4,7 @@
 
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
+#include "app/output_form_choice.h"
 #include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
@@ -13,6 +14,7 @@
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_quit_signals.h"
+#include "settings/output_form_lines.h"
 #include "settings/output_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
@@ -41,7 +43,8 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtFileDialog fileDialog;
     // The settings file's outputs, then the command line's.
     platform::PosixSettingsStore store(settingsFileName);
-    OutputLines wanted = outputLinesFrom(readAllLines(store));
+    const std::vector<std::string> settingsLines = readAllLines(store);
+    OutputLines wanted = outputLinesFrom(settingsLines);
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
@@ -66,6 +69,8 @@ int runWindow(int argc, char** argv, const Options& options)
     messages.setParentWindow(&form);
     fileDialog.setParentWindow(&form);
     // The command line speaks after the settings file, as a user would.
+    const std::vector<std::string> unreadableForm
+        = applyOutputFormLines(outputFormLinesFrom(settingsLines), runtime.receiver().form());
     applyOptions(options, runtime.state(), runtime.receiver());
     QObject::connect(&form, &Form1::unloaded, &application, [&] {
         unloaded = true;
@@ -88,6 +93,12 @@ int runWindow(int argc, char** argv, const Options& options)
     if (!outputErrors.empty())
         messages.showCritical(
             "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
+    // A line that names no known form leaves the cycle as it was.
+    std::string formErrors;
+    for (const auto& line : unreadableForm)
+        formErrors += "\n" + line;
+    if (!formErrors.empty())
+        messages.showCritical("Korvane.ini", "Diese Zeilen wurden nicht verstanden:" + formErrors, [] {});
     if (options.send)
         world.loop.post([&runtime] { runtime.transmission().send(); });
     return QApplication::exec();

@@ -6,9 +6,6 @@
 namespace korvane::nmea {
 namespace {
 
-constexpr int satelliteCount = 32;
-constexpr int planes = 6;
-constexpr double inclination = 55;
 constexpr double orbitSeconds = 43200; // two orbits a day: the sky repeats daily
 constexpr double daySeconds = 86400;
 constexpr double observerLatitude = 50; // a fixed place: the sky is not a map
@@ -33,15 +30,16 @@ double dot(const Vector& a, const Vector& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Direction of satellite `prn` at time t, from the earth's centre, in a frame
-// that does not turn with the earth.
-Vector satelliteDirection(int prn, double t)
+// Direction of the satellite k (from 0) of `shell` at time t, from the
+// earth's centre, in a frame that does not turn with the earth.
+Vector satelliteDirection(const OrbitShell& shell, int k, double t)
 {
-    const int plane = (prn - 1) % planes;
-    const int slot = (prn - 1) / planes;
-    const double node = radians(plane * 60.0);
-    const double anomaly = radians(360.0 * t / orbitSeconds + slot * 60.0 + plane * 17.0);
-    const double i = radians(inclination);
+    const int plane = k % shell.planes;
+    const int slot = k / shell.planes;
+    const double node = radians(plane * (360.0 / shell.planes) + shell.nodeOffset);
+    const double anomaly
+        = radians(360.0 * t / orbitSeconds + slot * shell.slotSpacing + plane * shell.planePhasing + shell.phase);
+    const double i = radians(shell.inclination);
     return { std::cos(node) * std::cos(anomaly) - std::sin(node) * std::sin(anomaly) * std::cos(i),
         std::sin(node) * std::cos(anomaly) + std::cos(node) * std::sin(anomaly) * std::cos(i),
         std::sin(anomaly) * std::sin(i) };
@@ -49,11 +47,12 @@ Vector satelliteDirection(int prn, double t)
 
 struct Sky {
     int prn;
+    int index; // in its shell, from 0: what the signal breathes with
     double elevation; // may be below 0
     double azimuth; // 0 up to 360
 };
 
-Sky skyPosition(int prn, double t)
+Sky skyPosition(const OrbitShell& shell, int k, double t)
 {
     const double latitude = radians(observerLatitude);
     const double longitude = 2 * pi * t / daySeconds; // the earth turns under the orbits
@@ -62,19 +61,19 @@ Sky skyPosition(int prn, double t)
     const Vector north { -std::sin(latitude) * std::cos(longitude), -std::sin(latitude) * std::sin(longitude),
         std::cos(latitude) };
     const Vector east { -std::sin(longitude), std::cos(longitude), 0 };
-    const Vector d = satelliteDirection(prn, t);
+    const Vector d = satelliteDirection(shell, k, t);
     const double elevation = degrees(std::asin(std::clamp(dot(d, up), -1.0, 1.0)));
     double azimuth = degrees(std::atan2(dot(d, east), dot(d, north)));
     if (azimuth < 0)
         azimuth += 360;
-    return { prn, elevation, azimuth };
+    return { shell.firstNumber + k, k, elevation, azimuth };
 }
 
 // Stronger high up, breathing a few dB over minutes; weaker when tracked but
 // not used; none low down when not used.
 std::optional<int> signalStrength(const Sky& s, bool used, double t)
 {
-    const double breathing = 4 * std::sin(2 * pi * t / 600 + s.prn);
+    const double breathing = 4 * std::sin(2 * pi * t / 600 + s.index + 1);
     double snr = 0;
     if (used)
         snr = 30 + std::max(s.elevation, 0.0) / 3 + breathing;
@@ -89,11 +88,16 @@ std::optional<int> signalStrength(const Sky& s, bool used, double t)
 
 std::vector<SatelliteInView> satellitesInView(int secondsOfDay, int used)
 {
+    return satellitesInView(gpsShell, secondsOfDay, used);
+}
+
+std::vector<SatelliteInView> satellitesInView(const OrbitShell& shell, int secondsOfDay, int used)
+{
     used = std::clamp(used, 0, 12);
     const double t = secondsOfDay;
     std::vector<Sky> sky;
-    for (int prn = 1; prn <= satelliteCount; ++prn)
-        sky.push_back(skyPosition(prn, t));
+    for (int k = 0; k < shell.count; ++k)
+        sky.push_back(skyPosition(shell, k, t));
     std::sort(sky.begin(), sky.end(), [](const Sky& a, const Sky& b) { return a.elevation > b.elevation; });
 
     const int aboveHorizon

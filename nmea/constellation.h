@@ -12,7 +12,7 @@
 namespace korvane::nmea {
 
 struct SatelliteInView {
-    int prn = 0; // 1..32, distinct
+    int prn = 0; // as NMEA numbers it in its system (GPS 1..32), distinct
     int elevation = 0; // degrees, 0..90
     int azimuth = 0; // degrees, 0..359
     std::optional<int> snr; // dB-Hz, 0..99; none when not tracked
@@ -25,5 +25,29 @@ struct SatelliteInView {
 // as the sky has them above the horizon; when it has fewer than `used`, the
 // lowest used ones are shown at elevation 0.
 std::vector<SatelliteInView> satellitesInView(int secondsOfDay, int used);
+
+// The orbits of one satellite system: `count` satellites numbered from
+// `firstNumber`, spread over `planes` planes at `inclination` degrees, whose
+// nodes are 360/planes degrees apart from `nodeOffset`. Satellite k (from
+// 0) flies in plane k % planes, `slotSpacing` degrees behind the one before
+// it in that plane, each plane `planePhasing` further on, all `phase`
+// degrees on at midnight. Every system goes round twice a day, so every sky
+// repeats daily.
+struct OrbitShell {
+    int firstNumber;
+    int count;
+    int planes;
+    double inclination;
+    double slotSpacing;
+    double planePhasing;
+    double phase;
+    double nodeOffset;
+};
+
+// The GPS orbits the sky above is drawn from.
+inline constexpr OrbitShell gpsShell { 1, 32, 6, 55, 60, 17, 0, 0 };
+
+// The same, for the satellites of `shell`.
+std::vector<SatelliteInView> satellitesInView(const OrbitShell& shell, int secondsOfDay, int used);
 
 } // namespace korvane::nmea

@@ -4,8 +4,7 @@
 
 #include "base/checksum.h"
 #include "base/text_rules.h"
-#include "nmea/constellation.h"
-#include "nmea/sentence_builders.h"
+#include "nmea/cycle_sentences.h"
 #include "receiver/motion.h"
 
 namespace korvane::nmea {
@@ -83,35 +82,26 @@ std::vector<std::string> SimulatedReceiver::cycle(Clock& clock, RandomSource& ra
         receiver::advance(model_, monotonic - *lastFixAt_);
     lastFixAt_ = monotonic;
 
-    const int course = whole(model_.courseDegrees);
-    const int speedKmh = whole(model_.speedKmh);
-    const int satellites = model_.satellitesInUse;
-    const auto hdop = static_cast<float>(model_.hdop);
-
-    std::vector<std::string> sentences;
-    sentences.push_back(vtgSentence(course, speedKmh));
-
     const ClockReading now = clock.now();
-    GgaFix fix;
-    fix.position = fieldsForModel();
-    fix.time = clockStamp(now.hour, now.minute, now.second);
-    fix.fix = model_.fix();
-    sentences.push_back(ggaSentence(fix, satellites, hdop, whole(model_.altitudeMetres), speedKmh, random));
+    CycleFix cycle;
+    cycle.gga.position = fieldsForModel();
+    cycle.gga.time = clockStamp(now.hour, now.minute, now.second);
+    cycle.gga.fix = model_.fix();
+    cycle.course = whole(model_.courseDegrees);
+    cycle.speedKmh = whole(model_.speedKmh);
+    cycle.satellites = model_.satellitesInUse;
+    cycle.hdop = static_cast<float>(model_.hdop);
+    cycle.altitude = whole(model_.altitudeMetres);
+    cycle.secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
 
     // The date of the GGA's time: when midnight passed since it was built,
     // the clock already shows the next day. Only a real wrap counts: a clock
     // stepped back a second during the day keeps its own date.
-    ClockReading date = clock.now();
-    if (date.hour == 0 && now.hour == 23)
-        date = dayBefore(date);
-    sentences.push_back(rmcSentence(fix, course, speedKmh, date.day, date.month, date.year));
+    cycle.date = clock.now();
+    if (cycle.date.hour == 0 && now.hour == 23)
+        cycle.date = dayBefore(cycle.date);
 
-    const int secondsOfDay = now.hour * 3600 + now.minute * 60 + now.second;
-    const std::vector<SatelliteInView> sky = satellitesInView(secondsOfDay, satellites);
-    for (auto& gsv : gsvSentences(sky))
-        sentences.push_back(std::move(gsv));
-    sentences.push_back(gsaSentence(satellites, sky, hdop));
-
+    std::vector<std::string> sentences = cycleSentences(cycle, form_, random);
     for (auto& sentence : sentences)
         sentence = withChecksum(sentence);
     return sentences;

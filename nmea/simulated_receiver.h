@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/random_source.h"
 #include "nmea/coordinate_text.h"
+#include "nmea/output_form.h"
 #include "receiver/receiver_model.h"
 
 namespace korvane::nmea {
@@ -22,6 +23,10 @@ public:
     receiver::ReceiverModel& model() { return model_; }
     const receiver::ReceiverModel& model() const { return model_; }
 
+    // How the cycle is written: the classic GPS cycle unless set otherwise.
+    OutputForm& form() { return form_; }
+    const OutputForm& form() const { return form_; }
+
     // A coordinate entered as text (a position field, --lat, --lon): the
     // model goes there, read as typed, and the sentences write it in the
     // full form ("N5352.082" -> "5352.0820"). A coordinate of 0 keeps the
@@ -33,9 +38,14 @@ public:
     // last ones written or entered.
     Position positionFields() const { return { latitude_.fields, longitude_.fields }; }
 
-    // One cycle: $GPVTG, $GPGGA, $GPRMC, one to three $GPGSV and $GPGSA, in
-    // this order, each with its checksum and without CR LF, all from one
-    // reading of the model and the clock.
+    // One cycle, each sentence with its checksum and without CR LF, all from
+    // one reading of the model and the clock. In the classic form: $GPVTG,
+    // $GPGGA, $GPRMC, one to three $GPGSV and $GPGSA, in this order. In
+    // NMEA 4.11: $GNRMC, $GNVTG, $GNGGA, $GNGNS, a $GNGSA for each
+    // satellite system in use, one GSV message for each system ($GPGSV,
+    // $GLGSV, $GAGSV, $GBGSV) and $GNGLL. The form may name other sentences
+    // and another talker for the position; a GSV or GSA named stands for
+    // all of its messages.
     //
     // The cycle first moves the model by course and speed over the time the
     // clock's monotonic reading says passed since the last fix (not on the
@@ -58,6 +68,7 @@ private:
     Position fieldsForModel();
 
     receiver::ReceiverModel model_;
+    OutputForm form_;
     Written latitude_;
     Written longitude_;
     std::optional<double> lastFixAt_; // monotonic seconds; none before the first fix

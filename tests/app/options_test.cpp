@@ -173,3 +173,53 @@ TEST(ApplyOptions, AFileIsChosenAsWithTheButton)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Options, OutputFormOptionsSetTheReceiversForm)
+{
+    Options o = parsed(
+        { "--headless", "--dialect", "nmea-4.11", "--sentences=rmc,GGA,ZDA", "--talker", "II", "--mark-simulated" });
+    EXPECT_EQ(o.dialect, korvane::nmea::Dialect::Nmea411);
+    using korvane::nmea::SentenceType;
+    EXPECT_EQ(o.sentences, (std::vector<SentenceType> { SentenceType::Rmc, SentenceType::Gga, SentenceType::Zda }));
+    EXPECT_EQ(o.talker, "II");
+    EXPECT_TRUE(o.markSimulated);
+
+    korvane::WindowState state;
+    korvane::nmea::SimulatedReceiver receiver;
+    applyOptions(o, state, receiver);
+    EXPECT_EQ(receiver.form().dialect, korvane::nmea::Dialect::Nmea411);
+    EXPECT_EQ(receiver.form().sentences, *o.sentences);
+    EXPECT_EQ(receiver.form().talker, "II");
+    EXPECT_TRUE(receiver.form().markSimulated);
+
+    // Without them the form stays classic.
+    korvane::nmea::SimulatedReceiver plain;
+    applyOptions(parsed({ "--headless" }), state, plain);
+    EXPECT_EQ(plain.form(), korvane::nmea::OutputForm {});
+}
+
+// The message names the option and lists every value it takes.
+TEST(Options, UnknownDialectSentenceOrTalkerNamesTheOptionAndTheValidValues)
+{
+    const std::pair<std::vector<std::string>, std::vector<const char*>> cases[] = {
+        { { "--dialect", "nmea-4.1" }, { "--dialect", "classic", "nmea-4.11" } },
+        { { "--dialect=" }, { "--dialect", "classic", "nmea-4.11" } },
+        { { "--sentences", "RMC,GGA,XYZ" }, { "--sentences", "RMC", "GSV", "GNS", "HDT", "ZDA" } },
+        { { "--sentences", "RMC,,GGA" }, { "--sentences", "GLL" } },
+        { { "--sentences", "" }, { "--sentences", "VTG" } },
+        { { "--talker", "XX" }, { "--talker", "GP", "GN", "II", "GB" } },
+        { { "--talker", "gp" }, { "--talker", "GP" } },
+        { { "--mark-simulated=1" }, { "--mark-simulated" } },
+    };
+    for (const auto& [args, named] : cases) {
+        auto result = parseOptions(args);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << args.front();
+        for (const char* word : named)
+            EXPECT_NE(std::get<OptionError>(result).message.find(word), std::string::npos)
+                << args.front() << " -> " << std::get<OptionError>(result).message << " lacks " << word;
+    }
+}
+
+} // namespace

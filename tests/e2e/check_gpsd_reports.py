@@ -63,7 +63,7 @@ def expect_sky(used):
 # memory it may not remove, being stopped) is not about the stream, nor is
 # the notice that the very first GGA of a session comes before any RMC gave
 # it a year.
-strict = name in ("wholeminute", "northpole", "southpole")
+strict = name in ("wholeminute", "northpole", "southpole", "gnss")
 surroundings = ("DBUS", "shmctl", "terminating signal", "exiting.",
                 "can't use GGA time until after ZDA or RMC has supplied a year")
 for line in (log if name != "playback" else []):
@@ -128,6 +128,46 @@ elif name in ("northpole", "southpole"):
         for t in side:
             if "track" in t:
                 expect(abs((t["track"] - course + 180) % 360 - 180) < 0.01, f"track {t['track']}, expected {course}")
+elif name == "gnss":
+    fixed = [t for t in tpv if t.get("mode") == 3 and "lat" in t and "time" in t]
+    expect(len(fixed) >= 3, f"at least three 3D fixes, got {len(fixed)} of {len(tpv)} reports")
+    for t in fixed:
+        expect(abs(t["lat"] - 53.868033) < 0.01, f"latitude {t['lat']}")
+        expect(abs(t["lon"] - 10.718667) < 0.02, f"longitude {t['lon']}")
+        expect(abs(t.get("altMSL", t.get("alt", 0)) - 120) < 0.5, f"altitude {t.get('altMSL')}")
+    expect_motion(fixed, 36, 90)
+    # gpsd reports the sky after each system's GSV; the one after the last
+    # lists all four: GPS (gnssid 0), GLONASS (6), Galileo (2), BeiDou (3).
+    gnssid_of = lambda prn: 0 if prn <= 32 else 6 if 65 <= prn <= 96 else 2 if 301 <= prn <= 336 else \
+        3 if 401 <= prn <= 463 else None
+    whole = [s for s in sky if {x.get("gnssid") for x in s["satellites"]} == {0, 2, 3, 6}]
+    expect(len(whole) >= 2, f"sky reports with all four systems, got {len(whole)} of {len(sky)}")
+    # Nine in use: three of GPS, two of every other system, each system's
+    # highest, which its GSV lists first.
+    share = {0: 3, 6: 2, 2: 2, 3: 2}
+    mismatches = []
+    for s in whole:
+        sats = s["satellites"]
+        expect(s.get("nSat") == len(sats) == 16, f"nSat {s.get('nSat')} of {len(sats)} listed, expected 16")
+        for x in sats:
+            expect(x.get("gnssid") == gnssid_of(x["PRN"]), f"gnssid of {x}")
+        in_use = set()
+        for g, n in share.items():
+            in_use |= {x["PRN"] for x in [x for x in sats if x.get("gnssid") == g][:n]}
+        marked = {x["PRN"] for x in sats if x.get("used")}
+        # gpsd reads every number up to 32 in a GNGSA as GPS, whatever the
+        # system ID after the DOPs says: Galileo's and BeiDou's satellites in
+        # use are then not marked, and a GPS satellite of the same number is.
+        # A gpsd that reads the system ID marks the GGA's nine.
+        as_gps = {p for p in in_use if p <= 32 or 65 <= p <= 96}
+        as_gps |= {p % 100 for p in in_use if p > 300} & {x["PRN"] for x in sats if x["PRN"] <= 32}
+        if marked != in_use and marked != as_gps:
+            mismatches.append(f"satellites in use {sorted(marked)}, expected {sorted(in_use)}"
+                              f" (or as gpsd reads a GNGSA, {sorted(as_gps)})")
+        if marked == in_use:
+            expect(s.get("uSat") == 9, f"uSat {s.get('uSat')}, expected the GGA's 9")
+    # The used marks may lag one cycle when two satellites swap places.
+    expect(len(mismatches) <= 1, f"{len(mismatches)} sky reports wrong, the first: {mismatches[:1]}")
 elif name == "nofix":
     expect(len(tpv) >= 3, f"at least three reports, got {len(tpv)}")
     for t in tpv:

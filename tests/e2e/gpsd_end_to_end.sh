@@ -88,6 +88,9 @@ scenario northpole 30 --interval 200 --lat N8959.950 --lon E01043.120 --course 3
 scenario southpole 30 --interval 200 --lat S8959.950 --lon W07012.250 --course 180 --speed 250 --satellites 6
 # Two satellites: no fix, on every single report.
 scenario nofix 20 --interval 200 --satellites 2
+# NMEA 4.11 from a receiver of four satellite systems: GN position
+# sentences, a GNGSA per system, GSV per system with its signal ID.
+scenario gnss 40 --interval 200 --dialect nmea-4.11 --lat N5352.082 --lon E01043.120 --course 90 --speed 36 --satellites 9 --altitude 120
 # A recorded log from the western hemisphere, played back.
 if [ -f "$fixtures/quectel-l76k-nmea.log" ]; then
   scenario playback 20 --interval 20 --file "$fixtures/quectel-l76k-nmea.log"

@@ -28,7 +28,10 @@ using namespace korvane;
 
 namespace {
 
-const std::string goldenPath = std::string(KORVANE_TEST_DATA) + "/simulated_cycles.golden";
+std::string goldenPath(const std::string& name)
+{
+    return std::string(KORVANE_TEST_DATA) + "/" + name;
+}
 
 // Before each cycle: the clock it runs at and what the user changed.
 struct Step {
@@ -36,7 +39,7 @@ struct Step {
     std::function<void(nmea::SimulatedReceiver&)> user;
 };
 
-std::string transcriptOfCycles()
+std::string transcriptOfCycles(const nmea::OutputForm& form = {})
 {
     WindowState state;
     platform::FakeSerialPort port;
@@ -48,6 +51,7 @@ std::string transcriptOfCycles()
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
     nmea::SimulatedReceiver receiver;
+    receiver.form() = form;
     Transmission tx { state,
         { port, timer, clock, random, files, messages, dialog,
             [](int n) { return "/dev/ttyS" + std::to_string(n - 1); }, {}, &receiver } };
@@ -112,20 +116,20 @@ std::string transcriptOfCycles()
     return port.written;
 }
 
-TEST(GoldenCycles, SevenCyclesReproduceTheCommittedTranscript)
+// The transcript against the committed file, or, with
+// KORVANE_UPDATE_GOLDEN=1, the file rewritten from it.
+void expectGolden(const std::string& actual, const std::string& path)
 {
-    const std::string actual = transcriptOfCycles();
-
     const char* update = std::getenv("KORVANE_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        std::ofstream out(goldenPath, std::ios::binary | std::ios::trunc);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << actual;
-        ASSERT_TRUE(out.good()) << "could not write " << goldenPath;
-        GTEST_SKIP() << "rewrote " << goldenPath << "; review it (git diff) before committing";
+        ASSERT_TRUE(out.good()) << "could not write " << path;
+        GTEST_SKIP() << "rewrote " << path << "; review it (git diff) before committing";
     }
 
-    std::ifstream in(goldenPath, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << goldenPath << " (KORVANE_UPDATE_GOLDEN=1 writes it)";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << path << " (KORVANE_UPDATE_GOLDEN=1 writes it)";
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string expected = buffer.str();
@@ -138,11 +142,24 @@ TEST(GoldenCycles, SevenCyclesReproduceTheCommittedTranscript)
         const std::string w = i < want.size() ? want[i] : "(no line)";
         const std::string g = i < got.size() ? got[i] : "(no line)";
         if (w != g) {
-            FAIL() << "line " << i + 1 << " of " << goldenPath << " differs\n  expected: " << w << "\n  actual:   " << g
+            FAIL() << "line " << i + 1 << " of " << path << " differs\n  expected: " << w << "\n  actual:   " << g
                    << "\nIf the change is intended, see tests/nmea/data/README.md.";
         }
     }
-    FAIL() << "the transcript differs from " << goldenPath << " only in its line ends";
+    FAIL() << "the transcript differs from " << path << " only in its line ends";
+}
+
+TEST(GoldenCycles, SevenCyclesReproduceTheCommittedTranscript)
+{
+    expectGolden(transcriptOfCycles(), goldenPath("simulated_cycles.golden"));
+}
+
+// The same seven cycles from a multi-constellation receiver speaking NMEA 4.11.
+TEST(GoldenCycles, SevenNmea411CyclesReproduceTheCommittedTranscript)
+{
+    nmea::OutputForm form;
+    form.dialect = nmea::Dialect::Nmea411;
+    expectGolden(transcriptOfCycles(form), goldenPath("simulated_cycles_nmea411.golden"));
 }
 
 } // namespace

@@ -58,3 +58,43 @@ TEST(SentenceReading, ReadsEachKindIntoItsFields)
 }
 
 } // namespace
+
+namespace {
+
+// The window reads every dialect the receiver writes: whatever the talker,
+// a sentence of NMEA 4.11 with its extra fields reads as the classic one.
+TEST(SentenceReading, EveryDialectAndTalkerReadsAsTheClassicSentence)
+{
+    struct Case {
+        const char* classic;
+        const char* other;
+    };
+    const Case cases[] = {
+        { "$GPGGA,123527,5351.9976,N,01043.2708,E,2,11,1.5,540,M,3.0,M,1,10",
+            "$GNGGA,123527,5351.9976,N,01043.2708,E,2,11,1.5,540,M,3.0,M,1,10" },
+        { "$GPGGA,123519,5352.0820,N,01043.1200,E,1,04,.5,0,M,3.0,M,,",
+            "$IIGGA,123519,5352.0820,N,01043.1200,E,1,04,.5,0,M,3.0,M,," },
+        { "$GPRMC,123527,A,5351.9976,N,01043.2708,E,64.8,135.0,101004,,",
+            "$GNRMC,123527,A,5351.9976,N,01043.2708,E,64.8,135.0,101004,,,D,S" },
+        { "$GPRMC,123527,A,5351.9976,N,01043.2708,E,64.8,135.0,101004,,",
+            "$GLRMC,123527,A,5351.9976,N,01043.2708,E,64.8,135.0,101004,,,S,S" },
+        { "$GPVTG,135.0,T,,M,64.8,N,120,K", "$GNVTG,135.0,T,,M,64.8,N,120,K,D" },
+        { "$GPVTG,45.0,T,,M,135.0,N,250,K", "$GAVTG,45.0,T,,M,135.0,N,250,K,S" },
+        { "$GPVTG,360.0,T,,M,16.2,N,30,K", "$GBVTG,360.0,T,,M,16.2,N,30,K,A" },
+    };
+    for (const auto& c : cases) {
+        const Reading classic = parse(c.classic);
+        ASSERT_NE(classic.kind, SentenceKind::Other) << c.classic;
+        EXPECT_EQ(described(parse(c.other)), described(classic)) << c.other;
+    }
+    // A GGA marked simulated says its quality as written.
+    EXPECT_EQ(parse("$GNGGA,123519,5352.0820,N,01043.1200,E,8,04,.5,0,M,3.0,M,,").fix->quality, 8);
+    // The sentences the window does not show read as nothing.
+    for (const char* other :
+        { "$GNGNS,123519,5352.0820,N,01043.1200,E,AAAA,04,.5,0,3.0,,,S", "$GNGLL,5352.0820,N,01043.1200,E,123519,A,A",
+            "$GNZDA,123519,10,10,2004,,", "$GNHDT,360.0,T", "$GNGSA,A,3,08,,,,,,,,,,,,.9,.5,.8,1",
+            "$GAGSV,1,1,04,23,79,118,60,04,77,180,37,01,52,304,24,20,46,211,22,7" })
+        EXPECT_EQ(parse(other).kind, SentenceKind::Other) << other;
+}
+
+} // namespace

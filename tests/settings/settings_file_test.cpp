@@ -1,3 +1,4 @@
+#include "settings/output_form_lines.h"
 #include "settings/output_lines.h"
 #include "settings/port_devices.h"
 #include "settings/settings_file.h"
@@ -314,4 +315,27 @@ TEST(OutputLines, NameTheNetworkOutputsOfTheSettingsFile)
     EXPECT_EQ(outputs.tcp, std::vector<std::string> { "127.0.0.1:10110" });
     EXPECT_EQ(outputs.udp, (std::vector<std::string> { "127.0.0.1:10111", "192.168.1.255:10110" }));
     EXPECT_FALSE(korvane::isOutputLine("TCPX=1"));
+}
+
+TEST(OutputFormLines, NameTheFormOfTheCycleTheLastLineCounts)
+{
+    auto form = korvane::outputFormLinesFrom({ "Port=3", "Dialect=classic", "Dialect=nmea-4.11\r", "Sentences=RMC,GGA ",
+        "talker=GN", "Talker=", "MarkSimulated=1", "; Talker=II" });
+    EXPECT_EQ(form.dialect, "nmea-4.11");
+    EXPECT_EQ(form.sentences, "RMC,GGA");
+    EXPECT_FALSE(form.talker);
+    EXPECT_EQ(form.markSimulated, "1");
+}
+
+TEST(OutputFormLines, StayWhereTheyAreWhenTheWindowSaves)
+{
+    korvane::WindowState state;
+    state.text4.set("2");
+    korvane::WindowPlacement placement { 1, 2, 3, 4 };
+    const auto lines = korvane::settingsLines(state, placement,
+        { "Port=1", "Dialect=nmea-4.11", "TopX=0", "TopY=0", "WinX=0", "WinY=0", "Sentences=RMC,GGA", "Talker=GN",
+            "MarkSimulated=1" });
+    EXPECT_EQ(lines,
+        (std::vector<std::string> { "Port=2", "Dialect=nmea-4.11", "TopX=1", "TopY=2", "WinX=3", "WinY=4",
+            "Sentences=RMC,GGA", "Talker=GN", "MarkSimulated=1" }));
 }
