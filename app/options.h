@@ -35,6 +35,9 @@ struct Options {
     std::optional<long> count; // stop after this many cycles or lines
     bool echo = false; // print every sentence sent (headless)
 
+    std::optional<int> baud; // the line's speed, one of platform::kLineSpeeds
+    bool waitForConsumer = false; // send nothing until a consumer is there
+
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams
 

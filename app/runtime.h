@@ -78,6 +78,14 @@ public:
     Transmission& transmission() { return *transmission_; }
     ReportedSettingsStore& settings() { return settings_; }
 
+    // Starts the transmission as Send does, from the loop. With
+    // --wait-for-consumer nothing is sent (and the recording's clock does not
+    // start) until a consumer is there: the line's (a program opening the
+    // virtual port; a device counts as read from at once) or a TCP client's.
+    // Where nothing can tell (datagrams alone), it starts at once. Waiting
+    // is said once through the sink; a Quit meanwhile ends the wait.
+    void start();
+
     // Ends the run as Quit does: the transmission stops and its port drains
     // and closes, the outputs give their clients what waits for them and
     // close, the echo gives its reader what waits, and once all are done the
@@ -92,6 +100,9 @@ public:
 private:
     std::string deviceForPort(int port);
     std::string lineName() const;
+    bool consumerPresent() const;
+    std::string whereConsumersAreSeen() const;
+    void consumerArrived();
 
     const Options options_;
     RuntimeParts parts_;
@@ -108,6 +119,7 @@ private:
     std::unique_ptr<platform::CloseGroup> closing_;
     int status_ = 0;
     bool ending_ = false;
+    bool waitingForConsumer_ = false;
 };
 
 } // namespace korvane::app

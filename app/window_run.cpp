@@ -7,12 +7,15 @@
 #include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
+#include "platform/line_rate.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
 #include "platform/posix/stream_message_sink.h"
+#include "platform/problem_texts.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_quit_signals.h"
+#include "settings/baud_line.h"
 #include "settings/output_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
@@ -20,6 +23,21 @@
 #include "ui/receiver_controls.h"
 
 namespace korvane::app {
+namespace {
+
+// A Baud= line that names no speed is said on the console, as other
+// problems before the window exists are, and the line keeps its default.
+std::optional<int> lineSpeedFromSettings(const std::vector<std::string>& lines, platform::MessageSink& console)
+{
+    const BaudLine found = baudLineFrom(lines);
+    if (found.invalid)
+        console.say(messages::consoleText(std::string(settingsFileName) + ": Baud=" + *found.invalid,
+            "not a line speed (" + platform::lineSpeedsText() + "); the line runs at "
+                + std::to_string(platform::kDefaultLineSpeed) + " baud"));
+    return found.baud;
+}
+
+} // namespace
 
 int runWindow(int argc, char** argv, const Options& options)
 {
@@ -33,15 +51,20 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtQuitSignals quitSignals;
     // Before the window exists, a problem can only be said on the console.
     platform::StreamMessageSink console;
-    auto line = openSerialLine(options, console);
+    platform::PosixSettingsStore store(settingsFileName);
+    const std::vector<std::string> settingsFileLines = readAllLines(store);
+    // The line's speed: the command line's, else the settings file's.
+    Options lineOptions = options;
+    if (!lineOptions.baud)
+        lineOptions.baud = lineSpeedFromSettings(settingsFileLines, console);
+    auto line = openSerialLine(lineOptions, console);
     if (!line)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     // The settings file's outputs, then the command line's.
-    platform::PosixSettingsStore store(settingsFileName);
-    OutputLines wanted = outputLinesFrom(readAllLines(store));
+    OutputLines wanted = outputLinesFrom(settingsFileLines);
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
@@ -89,7 +112,7 @@ int runWindow(int argc, char** argv, const Options& options)
         messages.showCritical(
             "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
     if (options.send)
-        world.loop.post([&runtime] { runtime.transmission().send(); });
+        runtime.start();
     return QApplication::exec();
 }
 

@@ -33,9 +33,27 @@ bool setFlags(int fd, bool nonBlocking)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+speed_t termiosSpeed(int baud)
+{
+    switch (baud) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B4800;
+    }
+}
+
 // Raw, so that CR LF reach the consumer unchanged; the speed and framing are
 // only for show (a pseudo-terminal has no line) but consumers may look.
-bool makeRaw4800(int fd)
+bool makeRaw(int fd, int baud)
 {
     termios tio {};
     if (::tcgetattr(fd, &tio) != 0)
@@ -43,14 +61,14 @@ bool makeRaw4800(int fd)
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B4800);
-    ::cfsetospeed(&tio, B4800);
+    ::cfsetispeed(&tio, termiosSpeed(baud));
+    ::cfsetospeed(&tio, termiosSpeed(baud));
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 } // namespace
 
-VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
+VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link, int baud)
 {
     int master = -1;
     int slave = -1;
@@ -60,7 +78,7 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
     std::string problem;
     if (::ptsname_r(master, name.data(), name.size()) != 0)
         problem = "Cannot name the pseudo-terminal: " + systemError(errno);
-    else if (!setFlags(master, true) || !setFlags(slave, false) || !makeRaw4800(slave))
+    else if (!setFlags(master, true) || !setFlags(slave, false) || !makeRaw(slave, baud))
         problem = "Cannot set up the pseudo-terminal: " + systemError(errno);
     if (problem.empty() && !link.empty())
         problem = placePtyLink(link, name.data());
@@ -69,14 +87,15 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
         ::close(slave);
         return { nullptr, problem };
     }
-    std::unique_ptr<VirtualSerialPort> port(new VirtualSerialPort(master, slave, name.data()));
+    std::unique_ptr<VirtualSerialPort> port(new VirtualSerialPort(master, slave, name.data(), baud));
     port->link_ = link;
     return { std::move(port), {} };
 }
 
-VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath)
+VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath, int baud)
     : master_(master)
     , slavePath_(std::move(slavePath))
+    , lineModel_(LineRate::atBaud(baud))
     , writable_(std::make_unique<QtWriteReadiness>(master))
     , writer_(std::make_unique<DescriptorWriter>(master, *writable_, kBufferCap))
     , readable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read))
@@ -91,6 +110,12 @@ VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePat
     // has opened it, so that what a consumer sends is read from the start.
     consumerWatch_.setInterval(std::chrono::milliseconds(200));
     QObject::connect(&consumerWatch_, &QTimer::timeout, readable_.get(), [this] { noteConsumer(); });
+    // From the start too: a consumer may open the terminal before its
+    // hang-up was ever seen.
+    consumerWatch_.start();
+    consumerSettle_.setSingleShot(true);
+    consumerSettle_.setInterval(kConsumerSettle);
+    QObject::connect(&consumerSettle_, &QTimer::timeout, readable_.get(), [this] { consumerSettled(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
@@ -99,6 +124,7 @@ VirtualSerialPort::~VirtualSerialPort()
     onFailure = nullptr;
     drain_.cancel();
     consumerWatch_.stop();
+    consumerSettle_.stop();
     writer_.reset();
     writable_.reset();
     readable_.reset();
@@ -167,7 +193,20 @@ void VirtualSerialPort::noteConsumer()
     }
     if (consumerAttached_ && !attached)
         dropWhatNobodyWillRead();
+    if (!consumerAttached_ && attached && !broken_)
+        consumerSettle_.start();
     consumerAttached_ = attached;
+}
+
+// From the loop, kConsumerSettle after a consumer opened the terminal. The
+// handler may destroy us: a copy is called and nothing touched after.
+void VirtualSerialPort::consumerSettled()
+{
+    if (broken_ || !consumerAttachedNow())
+        return;
+    auto handler = onConsumerArrived;
+    if (handler)
+        handler();
 }
 
 // The consumer has gone. What it left unread (perhaps the rest of a sentence
@@ -189,7 +228,7 @@ void VirtualSerialPort::dropWhatNobodyWillRead()
 // the slave's input queue, which a descriptor of the slave can count. A
 // consumer that holds the terminal exclusively (as gpsd does) lets no one
 // else open it; then what the terminal took counts as unread until a
-// 4800-baud line would have carried it, so such a consumer is never fed
+// line at the terminal's speed would have carried it, so such a consumer is never fed
 // faster than a real receiver's line and its backlog stays bounded.
 std::size_t VirtualSerialPort::unreadByConsumer() const
 {
