@@ -26,7 +26,26 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
             parts_.sink.say(messages::consoleText("echo on standard output", std::strerror(error)) + "; ending");
             end(1);
         };
-        transmission_->onSent = [this](const std::string& sentence) { parts_.echo->write(sentence); };
+    }
+    if (!options_.headless || parts_.progressLine) {
+        progress_ = std::make_unique<ProgressTracker>(
+            ProgressTracker::Parts { state_, parts_.files, parts_.clock, parts_.sink, parts_.makeTimer() },
+            parts_.progressLine);
+        progress_->setCountLimit(options_.count);
+        if (!options_.headless) {
+            progress_->onPosition = [this](long line, const std::string& recorded) {
+                if (onPlaybackPosition)
+                    onPlaybackPosition(line, recorded);
+            };
+        }
+    }
+    if (parts_.echo || progress_) {
+        transmission_->onSent = [this](const std::string& sentence) {
+            if (parts_.echo)
+                parts_.echo->write(sentence);
+            if (progress_)
+                progress_->sent(sentence);
+        };
     }
     parts_.quitRequests.onQuit = [this](int) {
         if (parts_.watchdog)
@@ -68,6 +87,9 @@ Runtime::~Runtime()
         parts_.echo->onFailed = nullptr;
         parts_.echo->onNotice = nullptr;
     }
+    // Nothing is followed or said about a window that may have gone.
+    onPlaybackPosition = nullptr;
+    progress_.reset();
     // The transmission's port outlives it here.
     overload_.reset();
     transmission_.reset();

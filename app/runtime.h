@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/overload_notices.h"
+#include "app/progress_tracker.h"
 #include "app/reported_settings_store.h"
 #include "app/run_outputs.h"
 #include "app/sentence_echo.h"
@@ -52,6 +53,9 @@ struct RuntimeParts {
     platform::MessageSink& sink;
     // A fresh single-shot timer, for the quiet periods of notices.
     std::function<std::unique_ptr<platform::Timer>()> makeTimer;
+    // The sink shows a status line (headless, standard error a terminal):
+    // a playback's progress is kept up to date there.
+    bool progressLine = false;
 };
 
 // One run of Korvane, wired the same with and without the window: the state,
@@ -97,6 +101,11 @@ public:
     // to quit as "Beenden" does. The watchdog is started either way.
     std::function<void()> onQuitRequested;
 
+    // With a window: where the playback stands, a few times a second (the
+    // line number, 0 as a playback begins, and the newest recorded UTC time,
+    // "" for none yet).
+    std::function<void(long line, const std::string& recorded)> onPlaybackPosition;
+
 private:
     std::string deviceForPort(int port);
     std::string lineName() const;
@@ -113,6 +122,8 @@ private:
     // Says every notice of the run: the line's overload (headless), the
     // outputs' and the echo's.
     std::unique_ptr<platform::NoticeReport> notices_;
+    // Follows a playback: the window's, or headless on a terminal.
+    std::unique_ptr<ProgressTracker> progress_;
     std::unique_ptr<Transmission> transmission_;
     std::unique_ptr<OverloadNotices> overload_;
     // The line, the outputs and the echo closing at the end.

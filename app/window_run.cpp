@@ -72,6 +72,8 @@ int runWindow(int argc, char** argv, const Options& options)
     Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
+    runtime.onPlaybackPosition
+        = [&form](long line, const std::string& recorded) { form.showPlaybackPosition(line, recorded); };
     // The window's controls drive the receiver; headless, the options alone.
     ReceiverControls receiverControls(runtime.state(), runtime.receiver());
     bool quitBySignal = false;

@@ -131,7 +131,8 @@ struct RuntimeRig {
     FakeEcho echo { log };
     platform::FakeQuitRequests quit;
     platform::FakeShutdownWatchdog watchdog;
-    std::vector<platform::FakeTimer*> noticeTimers;
+    std::vector<platform::FakeTimer*> noticeTimers; // and the progress's
+    bool progressLine = false; // standard error is a terminal
     std::unique_ptr<app::Runtime> runtime;
 
     // `before` sets up the parts before the run is made.
@@ -146,11 +147,13 @@ struct RuntimeRig {
             before(*this);
         runtime = std::make_unique<app::Runtime>(options,
             app::RuntimeParts { timer, clock, random, files, store, messages, dialog, std::move(line), outputs,
-                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink, [this] {
+                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink,
+                [this] {
                     auto t = std::make_unique<platform::FakeTimer>();
                     noticeTimers.push_back(t.get());
                     return t;
-                } });
+                },
+                progressLine });
         loop.onExit = [this](int status) { log.push_back("exit " + std::to_string(status)); };
     }
 

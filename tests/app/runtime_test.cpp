@@ -155,6 +155,67 @@ TEST(RuntimeTest, AQuitWhileWaitingForAConsumerEndsTheRunWithNothingSent)
     EXPECT_TRUE(rig.echo.written.empty());
 }
 
+// A playback is followed on a terminal's status line headless, and in the
+// window for its tooltip; headless without a terminal nothing but the
+// notices is said.
+TEST(RuntimeTest, APlaybackIsFollowedWhereSomeoneWatches)
+{
+    struct Case {
+        const char* name;
+        bool headless;
+        bool terminal;
+        bool statuses;
+        bool positions;
+    };
+    const Case cases[] = {
+        { "headless on a terminal", true, true, true, false },
+        { "headless, standard error a file", true, false, false, false },
+        { "the window", false, false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options = RuntimeRig::headless();
+        options.headless = c.headless;
+        options.echo = c.headless;
+        RuntimeRig rig(options, [&](RuntimeRig& r) {
+            r.progressLine = c.terminal;
+            r.files.contents["/logs/day.nmea"] = "$GPGGA,123519,,,,,0,00,,,M,,M,,*00\r\n$GPTXT,1\r\n$GPTXT,2\r\n";
+        });
+        std::vector<long> positions;
+        rig.runtime->onPlaybackPosition = [&](long line, const std::string&) { positions.push_back(line); };
+        rig.runtime->state().nmeaFilePath = "/logs/day.nmea";
+        rig.runtime->start();
+        rig.loop.runPending();
+        for (int i = 0; i < 3; ++i) {
+            rig.port->drain();
+            rig.timer.fire();
+            rig.loop.runPending();
+            for (auto* t : rig.noticeTimers)
+                t->fire();
+        }
+        if (c.headless)
+            rig.runToExit();
+        else
+            rig.runtime->transmission().stop();
+        rig.loop.runPending();
+        EXPECT_EQ(rig.port->written, "$GPGGA,123519,,,,,0,00,,,M,,M,,*00\r\n$GPTXT,1\r\n$GPTXT,2\r\n");
+        if (c.statuses) {
+            // Refreshed after each line here; the line taken away at the end.
+            EXPECT_EQ(rig.sink.statuses,
+                (std::vector<std::string> {
+                    "line 1 of 3 (33%), recorded 12:35:19", "line 2 of 3 (66%), recorded 12:35:19", "" }));
+        } else {
+            EXPECT_TRUE(rig.sink.statuses.empty());
+        }
+        if (c.positions) {
+            EXPECT_EQ(positions, (std::vector<long> { 0, 1, 2, 3 }));
+        } else {
+            EXPECT_TRUE(positions.empty());
+        }
+        EXPECT_TRUE(rig.sink.lines.empty()) << rig.sink.lines.front();
+    }
+}
+
 TEST(RuntimeTest, ShutdownEndsTheLoopOnlyOnceLineOutputsAndEchoHaveFinished)
 {
     using Finish = std::function<void(RuntimeRig&)>;
