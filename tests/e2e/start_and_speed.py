@@ -8,7 +8,11 @@ CASE is one of the names in CASES below. Exits 0 when the case holds, 1 with
 the reason otherwise.
 """
 import os
+import pty
+import re
+import select
 import socket
+import subprocess
 import sys
 import tempfile
 import termios
@@ -154,7 +158,71 @@ def null_modem_speeds(korvane):
         size, fast, size / 11520.0, slow_bytes, slow_bytes / 480.0))
 
 
+def bad_baud(korvane):
+    """--baud with a speed no line runs at is a bad option: status 2, the
+    option named and the speeds listed, nothing sent."""
+    done = subprocess.run([korvane, "--headless", "--virtual", "--baud", "1234"], capture_output=True, text=True,
+                          timeout=10)
+    if done.returncode != 2:
+        fail("--baud 1234 ended with %d, expected 2" % done.returncode)
+    if "--baud" not in done.stderr or "4800, 9600, 19200, 38400, 57600 or 115200" not in done.stderr:
+        fail("the message does not name --baud and its speeds: %r" % done.stderr)
+    if done.stdout:
+        fail("--baud 1234 printed on standard output: %r" % done.stdout)
+    print(done.stderr.strip())
+
+
+def progress(korvane):
+    """On a terminal, a playback's progress is one status line rewritten with
+    a carriage return a few times a second, taken away at the end; with
+    standard error a pipe, nothing is said at all."""
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "track.nmea")
+        lc.numbered_log(log, 200)
+        args = [korvane, "--headless", "--virtual", "--file", log, "--interval", "10"]
+        master, slave = pty.openpty()
+        started = time.monotonic()
+        proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        seen = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 10)
+            if not ready:
+                break
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        status = proc.wait(10)
+        took = time.monotonic() - started
+        os.close(master)
+        piped = subprocess.run(args, capture_output=True, timeout=30)
+    if status != 0:
+        fail("exit %d on a terminal: %r" % (status, seen))
+    text = seen.decode("ascii", "replace")
+    shown = re.findall(r"\rline (\d+) of 200 \((\d+)%\), recorded (\d\d:\d\d:\d\d)", text)
+    if len(shown) < 2:
+        fail("no progress line kept up to date: %r" % text[:300])
+    numbers = [int(n) for n, _, _ in shown]
+    if numbers != sorted(numbers) or numbers[-1] < 100:
+        fail("the lines shown do not go forward to the end: %r" % numbers)
+    if len(shown) > 5 * took + 2:
+        fail("%d status lines in %.1f s: more than a few a second" % (len(shown), took))
+    if "\n" in text:
+        fail("a whole line was said where only the status line was due: %r" % text[:200])
+    if not text.endswith("\r\x1b[K"):
+        fail("the status line was not taken away at the end: %r" % text[-80:])
+    if piped.returncode != 0 or piped.stderr:
+        fail("with standard error a pipe: exit %d, said %r" % (piped.returncode, piped.stderr))
+    print("%d status lines in %.1f s, the last %r; nothing on a pipe" % (len(shown), took, shown[-1]))
+
+
 CASES = {
+    "bad-baud": bad_baud,
+    "progress": progress,
     "late-reader": late_reader,
     "late-tcp-client": late_tcp_client,
     "null-modem-speeds": null_modem_speeds,
