@@ -66,6 +66,16 @@ bool makeRaw(int fd, int baud)
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+// The slave side's settings as the consumer left them (a pseudo-terminal's
+// master reads the slave's), as bytes to compare.
+std::string terminalSettings(int master)
+{
+    termios tio {};
+    if (::tcgetattr(master, &tio) != 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(&tio), sizeof tio);
+}
+
 } // namespace
 
 VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link, int baud)
@@ -113,9 +123,8 @@ VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePat
     // From the start too: a consumer may open the terminal before its
     // hang-up was ever seen.
     consumerWatch_.start();
-    consumerSettle_.setSingleShot(true);
-    consumerSettle_.setInterval(kConsumerSettle);
-    QObject::connect(&consumerSettle_, &QTimer::timeout, readable_.get(), [this] { consumerSettled(); });
+    consumerSettle_.setInterval(kSettleLook);
+    QObject::connect(&consumerSettle_, &QTimer::timeout, readable_.get(), [this] { lookAtSettling(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
@@ -193,17 +202,32 @@ void VirtualSerialPort::noteConsumer()
     }
     if (consumerAttached_ && !attached)
         dropWhatNobodyWillRead();
-    if (!consumerAttached_ && attached && !broken_)
+    if (!consumerAttached_ && attached && !broken_) {
+        settingsSeen_ = terminalSettings(master_);
+        quietLooks_ = 0;
         consumerSettle_.start();
+    }
     consumerAttached_ = attached;
 }
 
-// From the loop, kConsumerSettle after a consumer opened the terminal. The
-// handler may destroy us: a copy is called and nothing touched after.
-void VirtualSerialPort::consumerSettled()
+// From the loop, every kSettleLook while a consumer settles: a change of the
+// terminal's settings starts the quiet time again. The handler may destroy
+// us: a copy is called and nothing touched after.
+void VirtualSerialPort::lookAtSettling()
 {
-    if (broken_ || !consumerAttachedNow())
+    if (broken_ || !consumerAttachedNow()) {
+        consumerSettle_.stop();
         return;
+    }
+    const std::string settings = terminalSettings(master_);
+    if (settings != settingsSeen_) {
+        settingsSeen_ = settings;
+        quietLooks_ = 0;
+        return;
+    }
+    if (++quietLooks_ * kSettleLook < kConsumerSettle)
+        return;
+    consumerSettle_.stop();
     auto handler = onConsumerArrived;
     if (handler)
         handler();

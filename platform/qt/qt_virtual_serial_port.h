@@ -25,9 +25,11 @@ namespace korvane::platform {
 // slave side is raw 8N1 at the speed asked for (4800 baud unless told
 // otherwise); the terminal lives as long as this object, while consumers
 // come and go. A consumer opening the terminal where none had it open is
-// raised as onConsumerArrived, a moment later (kConsumerSettle), so that a
-// consumer that sets the terminal up or empties its input first loses
-// nothing sent after.
+// raised as onConsumerArrived once it has settled: once the terminal's
+// settings have stayed as they are for kConsumerSettle. A consumer may set
+// the terminal up, try other speeds and empty its input at each (gpsd
+// probes for two or three seconds that way); what is sent after it settled
+// reaches it.
 //
 // With no consumer attached, the line is one with nothing plugged in: every
 // write is accepted and goes nowhere, and nothing counts as pending. When a
@@ -50,7 +52,8 @@ namespace korvane::platform {
 class VirtualSerialPort : public SerialLine {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
-    static constexpr std::chrono::milliseconds kConsumerSettle { 100 };
+    static constexpr std::chrono::milliseconds kConsumerSettle { 1500 };
+    static constexpr std::chrono::milliseconds kSettleLook { 100 };
 
     struct Creation {
         std::unique_ptr<VirtualSerialPort> port; // set on success
@@ -93,7 +96,7 @@ private:
     void removeLink();
     bool consumerAttachedNow() const;
     void noteConsumer();
-    void consumerSettled();
+    void lookAtSettling();
     void dropWhatNobodyWillRead();
     std::size_t unreadByConsumer() const;
     bool drained();
@@ -117,7 +120,9 @@ private:
     QtTimer drainDeadline_;
     DrainingClose drain_ { drainLook_, drainDeadline_ };
     QTimer consumerWatch_;
-    QTimer consumerSettle_;
+    QTimer consumerSettle_; // looks at the settings while a consumer settles
+    std::string settingsSeen_; // the terminal's settings at the last look
+    int quietLooks_ = 0;
     QtEventLoop loop_;
 };
 

@@ -11,6 +11,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import socket
 import subprocess
 import sys
@@ -69,6 +70,40 @@ def late_reader(korvane):
     if status != 0:
         fail("exit %d: %s" % (status, run.stderr))
     print("nothing sent for 2 s; the late reader got all %d lines from the first" % len(expected))
+
+
+def late_gpsd(korvane):
+    """gpsd started on --virtual=LINK 2 s after Korvane: it probes the
+    terminal at other speeds and empties its input at each change for a few
+    seconds, and still reads every line of the log from the first."""
+    gpsd = shutil.which("gpsd", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
+    if not gpsd:
+        print("skipped: gpsd is not installed (tools/install-deps.sh installs it)")
+        sys.exit(77)
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "track.nmea")
+        lc.numbered_log(log, 30)
+        expected = read_log(log)
+        link = os.path.join(folder, "gps0")
+        run = lc.Korvane(korvane, "--virtual=" + link, "--wait-for-consumer", "--file", log, "--interval", "100")
+        if not run.wait_for_virtual_path():
+            fail("no virtual port was printed: %s" % run.stderr)
+        time.sleep(2)
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        daemon = subprocess.Popen([gpsd, "-N", "-n", "-D", "7", "-S", str(port), "-F", os.path.join(folder, "sock"),
+                                   link], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        status = run.proc.wait(30)
+        daemon.terminate()
+        _, said = daemon.communicate(10)
+    read = re.findall(r"<= GPS: (\$GPGGA[^\s\\]*)", said)
+    if status != 0:
+        fail("exit %d: %s" % (status, run.stderr))
+    if read != expected:
+        fail("gpsd read %d of %d lines, from %r" % (len(read), len(expected), read[:1]))
+    print("gpsd, started 2 s late, read all %d lines from the first" % len(expected))
 
 
 def late_tcp_client(korvane):
@@ -225,6 +260,7 @@ CASES = {
     "progress": progress,
     "late-reader": late_reader,
     "late-tcp-client": late_tcp_client,
+    "late-gpsd": late_gpsd,
     "null-modem-speeds": null_modem_speeds,
 }
 

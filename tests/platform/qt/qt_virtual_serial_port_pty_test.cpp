@@ -136,23 +136,32 @@ TEST(VirtualSerialPortTest, AConsumerOpeningTheTerminalIsRaisedOnceEachTime)
     EXPECT_EQ(arrivals, 2);
 }
 
-// A consumer that opens the terminal and at once empties its input (as a
-// serial library does when it opens a port) still gets the first sentence
-// written after the arrival was raised.
-TEST(VirtualSerialPortTest, TheFirstSentenceAfterTheArrivalReachesTheConsumer)
+// A consumer that sets the terminal up, tries other speeds and empties its
+// input at each change (as gpsd does while it probes) is raised only once
+// its settings have stayed put, so the first sentence written then reaches it.
+TEST(VirtualSerialPortTest, AConsumerIsRaisedOnlyOnceItHasSettled)
 {
     auto port = makePort();
     ASSERT_TRUE(port);
     ASSERT_TRUE(openLine(*port));
-    bool arrived = false;
+    int arrivals = 0;
     port->onConsumerArrived = [&] {
-        arrived = true;
+        ++arrivals;
         port->write(numberedSentence(1));
     };
     Consumer consumer(port->slavePath());
     ASSERT_GE(consumer.fd(), 0);
-    ::tcflush(consumer.fd(), TCIFLUSH);
-    ASSERT_TRUE(testing::waitFor([&] { return arrived; }));
+    for (speed_t speed : { B9600, B4800, B19200, B4800 }) {
+        QTest::qWait(500);
+        EXPECT_EQ(arrivals, 0) << "raised while the consumer still sets the terminal up";
+        termios tio {};
+        ASSERT_EQ(::tcgetattr(consumer.fd(), &tio), 0);
+        ::cfsetispeed(&tio, speed);
+        ::cfsetospeed(&tio, speed);
+        ASSERT_EQ(::tcsetattr(consumer.fd(), TCSANOW, &tio), 0);
+        ::tcflush(consumer.fd(), TCIOFLUSH);
+    }
+    ASSERT_TRUE(testing::waitFor([&] { return arrivals == 1; }));
     EXPECT_EQ(readWhileRunning(consumer.fd(), numberedSentence(1).size()), numberedSentence(1));
 }
 
