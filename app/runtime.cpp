@@ -70,6 +70,12 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
     parts_.outputs.onNotice = [this](const platform::Notice& n) { notices_->report(n); };
     if (parts_.echo)
         parts_.echo->onNotice = [this](const platform::Notice& n) { notices_->report(n); };
+    // Send pressed in the window while waiting: the wait is over, and a
+    // consumer coming after a Stop starts nothing.
+    startedSubscription_ = state_.subscribe([this](Control control) {
+        if (control == Control::Command4Visible && state_.command4Visible.get())
+            waitingForConsumer_ = false;
+    });
     // Before the loop runs, so that no consumer arriving is missed.
     parts_.line.port->onConsumerArrived = [this] { consumerArrived(); };
     for (platform::Output* output : parts_.outputs.outputs())
@@ -80,6 +86,7 @@ Runtime::~Runtime()
 {
     parts_.quitRequests.onQuit = nullptr;
     parts_.outputs.onNotice = nullptr;
+    state_.unsubscribe(startedSubscription_);
     parts_.line.port->onConsumerArrived = nullptr;
     for (platform::Output* output : parts_.outputs.outputs())
         output->onConsumerArrived = nullptr;
@@ -160,9 +167,6 @@ void Runtime::consumerArrived()
     if (!waitingForConsumer_ || ending_)
         return;
     waitingForConsumer_ = false;
-    // Send pressed in the window meanwhile has started it already.
-    if (state_.sendingActive)
-        return;
     transmission_->send();
 }
 

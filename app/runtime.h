@@ -131,6 +131,7 @@ private:
     int status_ = 0;
     bool ending_ = false;
     bool waitingForConsumer_ = false;
+    int startedSubscription_ = 0;
 };
 
 } // namespace korvane::app

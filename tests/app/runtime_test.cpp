@@ -138,6 +138,35 @@ TEST(RuntimeTest, WaitingForAConsumerHoldsTheStartUntilOneArrives)
     }
 }
 
+// In the window Send pressed by hand while --send waits starts at once, and
+// a consumer coming after the user's Stop starts nothing more.
+TEST(RuntimeTest, SendPressedWhileWaitingEndsTheWait)
+{
+    Options options = RuntimeRig::headless();
+    options.headless = false;
+    options.echo = false;
+    options.send = true;
+    options.waitForConsumer = true;
+    RuntimeRig rig(options, [](RuntimeRig& r) { r.port->consumer = false; });
+    rig.runtime->start();
+    rig.loop.runPending();
+    EXPECT_EQ(rig.port->openCalls, 0);
+    rig.runtime->transmission().send();
+    rig.timer.fire();
+    EXPECT_EQ(rig.port->openCalls, 1);
+    rig.runtime->transmission().stop();
+    rig.timer.fire();
+    rig.loop.runPending();
+    const std::string written = rig.port->written;
+    ASSERT_FALSE(written.empty());
+    EXPECT_FALSE(rig.port->isOpen());
+    rig.port->consumerArrives();
+    rig.loop.runPending();
+    rig.timer.fire();
+    EXPECT_EQ(rig.port->openCalls, 1) << "the consumer started nothing";
+    EXPECT_EQ(rig.port->written, written);
+}
+
 TEST(RuntimeTest, AQuitWhileWaitingForAConsumerEndsTheRunWithNothingSent)
 {
     Options options = RuntimeRig::headless();
