@@ -71,7 +71,7 @@ int runHeadless(int argc, char** argv, const Options& options)
     WindowPlacement unusedPlacement;
     readSettings(runtime.settings(), runtime.state(), unusedPlacement);
     applyOptions(options, runtime.state(), runtime.receiver());
-    world.loop.post([&runtime] { runtime.transmission().send(); });
+    runtime.start();
     return QCoreApplication::exec();
 }
 

@@ -15,6 +15,8 @@ public:
     bool write(std::string_view) override { return open_; }
     std::size_t pendingBytes() const override { return 0; }
     std::size_t refusedWrites() const override { return 0; }
+    // Nobody reads here; a consumer, if any, is one of the network's.
+    bool consumerPresent() const override { return false; }
     bool isDraining() const override { return closing_; }
     void close() override
     {

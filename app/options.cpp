@@ -7,6 +7,7 @@
 
 #include "base/text_rules.h"
 #include "nmea/position_entry.h"
+#include "platform/line_rate.h"
 #include "state/port_pair.h"
 
 namespace korvane::app {
@@ -61,6 +62,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         return
             [&into, min, max, step](const std::string& v) { return (into = inRange(v, min, max, step)).has_value(); };
     };
+    const std::string lineSpeeds = "baud, " + platform::lineSpeedsText();
     const std::map<std::string, Taker> withValue = {
         { "port",
             { [&](const std::string& v) { return portNumberFromEntry(v) && (o.port = v, true); },
@@ -99,6 +101,12 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "talker",
             { [&](const std::string& v) { return (o.talker = nmea::talkerNamed(v)).has_value(); },
                 "one of " + nmea::talkerNames() } },
+        { "baud",
+            { [&](const std::string& v) {
+                 auto n = wholeNumber(v);
+                 return n && platform::isLineSpeed(*n) && (o.baud = static_cast<int>(*n), true);
+             },
+                lineSpeeds.c_str() } },
         { "count",
             { [&](const std::string& v) {
                  auto n = wholeNumber(v);
@@ -114,6 +122,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "version", &o.version },
         { "list-ports", &o.listPorts },
         { "mark-simulated", &o.markSimulated },
+        { "wait-for-consumer", &o.waitForConsumer },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -196,6 +205,12 @@ and runs to its end.
                       127.0.0.1, all interfaces need an explicit 0.0.0.0
   --udp HOST:PORT     also send every sentence as a UDP datagram to HOST
                       (a broadcast address works too); may be repeated
+  --baud N            the serial line's speed: 4800 (the default), 9600,
+                      19200, 38400, 57600 or 115200 baud, 8N1
+  --wait-for-consumer send nothing until a consumer is there: a program has
+                      opened the virtual port or a TCP client has connected
+                      (a device is taken as read from at once); with --send
+                      in the window as well
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
@@ -206,7 +221,8 @@ and runs to its end.
 
 Port n is /dev/ttyS(n-1) unless Korvane.ini in the working directory holds a
 line COMn=DEVICE, e.g. COM3=/dev/ttyUSB0. The window also serves the outputs
-named there in lines TCP=[ADDR:]PORT and UDP=HOST:PORT. Headless with --tcp
+named there in lines TCP=[ADDR:]PORT and UDP=HOST:PORT, and runs the line
+at the speed of a line Baud=N unless --baud is given. Headless with --tcp
 or --udp and no --port, --device or --virtual, the stream goes to the network
 alone, for example for gpsd:
   korvane --headless --tcp 10110 &  gpsd -N tcp://127.0.0.1:10110

@@ -42,6 +42,8 @@ struct Options {
     std::optional<std::vector<nmea::SentenceType>> sentences;
     std::optional<std::string> talker; // of the position sentences
     bool markSimulated = false;
+    std::optional<int> baud; // the line's speed, one of platform::kLineSpeeds
+    bool waitForConsumer = false; // send nothing until a consumer is there
 
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams

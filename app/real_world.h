@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unistd.h>
 
 #include "app/echo_stream.h"
 #include "app/network_outputs.h"
@@ -22,7 +23,8 @@ namespace korvane::app {
 // exist; it must outlive the Runtime it builds parts for.
 struct RealWorld {
     RealWorld(const Options& options, NetworkOutputs& networkOutputs)
-        : outputs(networkOutputs)
+        : terminal(options.headless && ::isatty(STDERR_FILENO) == 1)
+        , outputs(networkOutputs)
     {
         if (options.echo)
             echo = std::make_unique<EchoStream>();
@@ -32,7 +34,8 @@ struct RealWorld {
         platform::QuitRequests& quitRequests, platform::ShutdownWatchdog& watchdog)
     {
         return RuntimeParts { timer, clock, random, files, store, messages, dialog, std::move(line), outputs,
-            echo.get(), quitRequests, &watchdog, loop, sink, [] { return std::make_unique<platform::QtTimer>(); } };
+            echo.get(), quitRequests, &watchdog, loop, sink, [] { return std::make_unique<platform::QtTimer>(); },
+            terminal };
     }
 
     platform::QtTimer timer;
@@ -41,7 +44,10 @@ struct RealWorld {
     platform::PosixTextFiles files;
     platform::PosixSettingsStore store { settingsFileName };
     platform::QtEventLoop loop;
-    StandardErrorSink sink;
+    // Standard error is a terminal a person watches (headless): a status
+    // line shows the progress there.
+    bool terminal;
+    StandardErrorSink sink { terminal };
     NetworkOutputs& outputs;
     std::unique_ptr<EchoStream> echo;
 };

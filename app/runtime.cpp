@@ -26,7 +26,26 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
             parts_.sink.say(messages::consoleText("echo on standard output", std::strerror(error)) + "; ending");
             end(1);
         };
-        transmission_->onSent = [this](const std::string& sentence) { parts_.echo->write(sentence); };
+    }
+    if (!options_.headless || parts_.progressLine) {
+        progress_ = std::make_unique<ProgressTracker>(
+            ProgressTracker::Parts { state_, parts_.files, parts_.clock, parts_.sink, parts_.makeTimer() },
+            parts_.progressLine);
+        progress_->setCountLimit(options_.count);
+        if (!options_.headless) {
+            progress_->onPosition = [this](long line, const std::string& recorded) {
+                if (onPlaybackPosition)
+                    onPlaybackPosition(line, recorded);
+            };
+        }
+    }
+    if (parts_.echo || progress_) {
+        transmission_->onSent = [this](const std::string& sentence) {
+            if (parts_.echo)
+                parts_.echo->write(sentence);
+            if (progress_)
+                progress_->sent(sentence);
+        };
     }
     parts_.quitRequests.onQuit = [this](int) {
         if (parts_.watchdog)
@@ -51,16 +70,33 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
     parts_.outputs.onNotice = [this](const platform::Notice& n) { notices_->report(n); };
     if (parts_.echo)
         parts_.echo->onNotice = [this](const platform::Notice& n) { notices_->report(n); };
+    // Send pressed in the window while waiting: the wait is over, and a
+    // consumer coming after a Stop starts nothing.
+    startedSubscription_ = state_.subscribe([this](Control control) {
+        if (control == Control::Command4Visible && state_.command4Visible.get())
+            waitingForConsumer_ = false;
+    });
+    // Before the loop runs, so that no consumer arriving is missed.
+    parts_.line.port->onConsumerArrived = [this] { consumerArrived(); };
+    for (platform::Output* output : parts_.outputs.outputs())
+        output->onConsumerArrived = [this] { consumerArrived(); };
 }
 
 Runtime::~Runtime()
 {
     parts_.quitRequests.onQuit = nullptr;
     parts_.outputs.onNotice = nullptr;
+    state_.unsubscribe(startedSubscription_);
+    parts_.line.port->onConsumerArrived = nullptr;
+    for (platform::Output* output : parts_.outputs.outputs())
+        output->onConsumerArrived = nullptr;
     if (parts_.echo) {
         parts_.echo->onFailed = nullptr;
         parts_.echo->onNotice = nullptr;
     }
+    // Nothing is followed or said about a window that may have gone.
+    onPlaybackPosition = nullptr;
+    progress_.reset();
     // The transmission's port outlives it here.
     overload_.reset();
     transmission_.reset();
@@ -86,12 +122,61 @@ std::string Runtime::lineName() const
     return device_.empty() ? "the line" : device_;
 }
 
+void Runtime::start()
+{
+    const std::string where = whereConsumersAreSeen();
+    if (!options_.waitForConsumer || where.empty() || consumerPresent()) {
+        parts_.loop.post([this] { transmission_->send(); });
+        return;
+    }
+    waitingForConsumer_ = true;
+    parts_.sink.say("waiting for a consumer: sending begins when " + where);
+}
+
+// A device's far end cannot be seen: it counts as there, and so the run
+// never waits for one.
+bool Runtime::consumerPresent() const
+{
+    if (!options_.networkOnly() && parts_.line.port->consumerPresent())
+        return true;
+    for (const platform::Output* output : parts_.outputs.outputs())
+        if (output->consumerPresent())
+            return true;
+    return false;
+}
+
+// What a consumer arriving looks like, for the person waiting; "" when no
+// part of the run can see one come.
+std::string Runtime::whereConsumersAreSeen() const
+{
+    std::string where;
+    if (!options_.networkOnly())
+        where = "a program opens " + lineName();
+    for (const platform::Output* output : parts_.outputs.outputs()) {
+        if (output->seesConsumers()) {
+            where += std::string(where.empty() ? "" : " or ") + "a TCP client connects";
+            break;
+        }
+    }
+    return where;
+}
+
+// Raised from the loop by the line or an output.
+void Runtime::consumerArrived()
+{
+    if (!waitingForConsumer_ || ending_)
+        return;
+    waitingForConsumer_ = false;
+    transmission_->send();
+}
+
 void Runtime::end(int status)
 {
     status_ = std::max(status_, status);
     if (ending_)
         return;
     ending_ = true;
+    waitingForConsumer_ = false;
     // The line, the outputs and the echo finish side by side, each within
     // about a second; the transmission first, so that nothing is sent after
     // and the echo is complete.

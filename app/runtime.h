@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/overload_notices.h"
+#include "app/progress_tracker.h"
 #include "app/reported_settings_store.h"
 #include "app/run_outputs.h"
 #include "app/sentence_echo.h"
@@ -52,6 +53,9 @@ struct RuntimeParts {
     platform::MessageSink& sink;
     // A fresh single-shot timer, for the quiet periods of notices.
     std::function<std::unique_ptr<platform::Timer>()> makeTimer;
+    // The sink shows a status line (headless, standard error a terminal):
+    // a playback's progress is kept up to date there.
+    bool progressLine = false;
 };
 
 // One run of Korvane, wired the same with and without the window: the state,
@@ -78,6 +82,14 @@ public:
     Transmission& transmission() { return *transmission_; }
     ReportedSettingsStore& settings() { return settings_; }
 
+    // Starts the transmission as Send does, from the loop. With
+    // --wait-for-consumer nothing is sent (and the recording's clock does not
+    // start) until a consumer is there: the line's (a program opening the
+    // virtual port; a device counts as read from at once) or a TCP client's.
+    // Where nothing can tell (datagrams alone), it starts at once. Waiting
+    // is said once through the sink; a Quit meanwhile ends the wait.
+    void start();
+
     // Ends the run as Quit does: the transmission stops and its port drains
     // and closes, the outputs give their clients what waits for them and
     // close, the echo gives its reader what waits, and once all are done the
@@ -89,9 +101,17 @@ public:
     // to quit as "Beenden" does. The watchdog is started either way.
     std::function<void()> onQuitRequested;
 
+    // With a window: where the playback stands, a few times a second (the
+    // line number, 0 as a playback begins, and the newest recorded UTC time,
+    // "" for none yet).
+    std::function<void(long line, const std::string& recorded)> onPlaybackPosition;
+
 private:
     std::string deviceForPort(int port);
     std::string lineName() const;
+    bool consumerPresent() const;
+    std::string whereConsumersAreSeen() const;
+    void consumerArrived();
 
     const Options options_;
     RuntimeParts parts_;
@@ -102,12 +122,16 @@ private:
     // Says every notice of the run: the line's overload (headless), the
     // outputs' and the echo's.
     std::unique_ptr<platform::NoticeReport> notices_;
+    // Follows a playback: the window's, or headless on a terminal.
+    std::unique_ptr<ProgressTracker> progress_;
     std::unique_ptr<Transmission> transmission_;
     std::unique_ptr<OverloadNotices> overload_;
     // The line, the outputs and the echo closing at the end.
     std::unique_ptr<platform::CloseGroup> closing_;
     int status_ = 0;
     bool ending_ = false;
+    bool waitingForConsumer_ = false;
+    int startedSubscription_ = 0;
 };
 
 } // namespace korvane::app

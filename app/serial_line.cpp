@@ -13,13 +13,14 @@ namespace korvane::app {
 std::optional<SerialLine> openSerialLine(const Options& options, platform::MessageSink& sink)
 {
     SerialLine line;
+    const int baud = options.baud.value_or(platform::kDefaultLineSpeed);
     if (options.networkOnly()) {
         line.port = std::make_unique<NoSerialLine>();
         line.overrideDevice = "network";
         return line;
     }
     if (options.virtualPort) {
-        auto created = platform::VirtualSerialPort::create(options.virtualLink.value_or(""));
+        auto created = platform::VirtualSerialPort::create(options.virtualLink.value_or(""), baud);
         if (!created.port) {
             sink.say(messages::consoleText("cannot create a virtual serial port", created.error));
             return std::nullopt;
@@ -40,7 +41,7 @@ std::optional<SerialLine> openSerialLine(const Options& options, platform::Messa
             "pseudo-terminal for one)"));
         return std::nullopt;
     }
-    line.port = std::make_unique<platform::QtSerialPort>();
+    line.port = std::make_unique<platform::QtSerialPort>(baud);
     line.overrideDevice = options.device;
     return line;
 }

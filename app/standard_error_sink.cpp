@@ -35,13 +35,14 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
-StandardErrorSink::StandardErrorSink()
+StandardErrorSink::StandardErrorSink(bool terminal)
     : stream_(platform::openStandardStreamWithoutBlocking(STDERR_FILENO))
+    , direct_(std::cerr, terminal)
 {
     if (stream_.fd < 0)
         return;
     readiness_ = std::make_unique<platform::QtWriteReadiness>(stream_.fd);
-    sink_ = std::make_unique<platform::DescriptorMessageSink>(stream_.fd, stream_.kind, *readiness_);
+    sink_ = std::make_unique<platform::DescriptorMessageSink>(stream_.fd, stream_.kind, *readiness_, terminal);
     qtMessagesTo = this;
     loopThread = std::this_thread::get_id();
     qtOwnHandler = qInstallMessageHandler(routeQtMessage);
@@ -65,6 +66,14 @@ void StandardErrorSink::say(const std::string& text)
         sink_->say(text);
     else
         direct_.say(text);
+}
+
+void StandardErrorSink::status(const std::string& text)
+{
+    if (sink_)
+        sink_->status(text);
+    else
+        direct_.status(text);
 }
 
 } // namespace korvane::app

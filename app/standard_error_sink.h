@@ -18,12 +18,14 @@ namespace korvane::app {
 // at all (every number taken) are they written as they come.
 class StandardErrorSink : public platform::MessageSink {
 public:
-    StandardErrorSink();
+    // With `terminal`, a status line is kept below the messages.
+    explicit StandardErrorSink(bool terminal = false);
     ~StandardErrorSink() override;
     StandardErrorSink(const StandardErrorSink&) = delete;
     StandardErrorSink& operator=(const StandardErrorSink&) = delete;
 
     void say(const std::string& text) override;
+    void status(const std::string& text) override;
 
 private:
     platform::StandardStream stream_;

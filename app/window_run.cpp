@@ -8,13 +8,15 @@
 #include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
+#include "platform/line_rate.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
 #include "platform/posix/stream_message_sink.h"
+#include "platform/problem_texts.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_quit_signals.h"
-#include "settings/output_form_lines.h"
+#include "settings/baud_line.h"
 #include "settings/output_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
@@ -22,6 +24,21 @@
 #include "ui/receiver_controls.h"
 
 namespace korvane::app {
+namespace {
+
+// A Baud= line that names no speed is said on the console, as other
+// problems before the window exists are, and the line keeps its default.
+std::optional<int> lineSpeedFromSettings(const std::vector<std::string>& lines, platform::MessageSink& console)
+{
+    const BaudLine found = baudLineFrom(lines);
+    if (found.invalid)
+        console.say(messages::consoleText(std::string(settingsFileName) + ": Baud=" + *found.invalid,
+            "not a line speed (" + platform::lineSpeedsText() + "); the line runs at "
+                + std::to_string(platform::kDefaultLineSpeed) + " baud"));
+    return found.baud;
+}
+
+} // namespace
 
 int runWindow(int argc, char** argv, const Options& options)
 {
@@ -35,16 +52,20 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtQuitSignals quitSignals;
     // Before the window exists, a problem can only be said on the console.
     platform::StreamMessageSink console;
-    auto line = openSerialLine(options, console);
+    platform::PosixSettingsStore store(settingsFileName);
+    const std::vector<std::string> settingsFileLines = readAllLines(store);
+    // The line's speed: the command line's, else the settings file's.
+    Options lineOptions = options;
+    if (!lineOptions.baud)
+        lineOptions.baud = lineSpeedFromSettings(settingsFileLines, console);
+    auto line = openSerialLine(lineOptions, console);
     if (!line)
         return 1;
     platform::PosixShutdownWatchdog watchdog(line->removeLink);
     platform::QtMessageBox messages;
     platform::QtFileDialog fileDialog;
     // The settings file's outputs, then the command line's.
-    platform::PosixSettingsStore store(settingsFileName);
-    const std::vector<std::string> settingsLines = readAllLines(store);
-    OutputLines wanted = outputLinesFrom(settingsLines);
+    OutputLines wanted = outputLinesFrom(settingsFileLines);
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
@@ -52,6 +73,8 @@ int runWindow(int argc, char** argv, const Options& options)
     Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
+    runtime.onPlaybackPosition
+        = [&form](long line, const std::string& recorded) { form.showPlaybackPosition(line, recorded); };
     // The window's controls drive the receiver; headless, the options alone.
     ReceiverControls receiverControls(runtime.state(), runtime.receiver());
     bool quitBySignal = false;
@@ -70,7 +93,7 @@ int runWindow(int argc, char** argv, const Options& options)
     fileDialog.setParentWindow(&form);
     // The command line speaks after the settings file, as a user would.
     const std::vector<std::string> unreadableForm
-        = applyOutputFormLines(outputFormLinesFrom(settingsLines), runtime.receiver().form());
+        = applyOutputFormLines(outputFormLinesFrom(settingsFileLines), runtime.receiver().form());
     applyOptions(options, runtime.state(), runtime.receiver());
     QObject::connect(&form, &Form1::unloaded, &application, [&] {
         unloaded = true;
@@ -100,7 +123,7 @@ int runWindow(int argc, char** argv, const Options& options)
     if (!formErrors.empty())
         messages.showCritical("Korvane.ini", "Diese Zeilen wurden nicht verstanden:" + formErrors, [] {});
     if (options.send)
-        world.loop.post([&runtime] { runtime.transmission().send(); });
+        runtime.start();
     return QApplication::exec();
 }
 

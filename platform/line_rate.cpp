@@ -5,6 +5,17 @@
 
 namespace korvane::platform {
 
+std::string lineSpeedsText()
+{
+    std::string text;
+    for (std::size_t i = 0; i < kLineSpeeds.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == kLineSpeeds.size() ? " or " : ", ";
+        text += std::to_string(kLineSpeeds[i]);
+    }
+    return text;
+}
+
 double LineRate::at(Clock::time_point now) const
 {
     if (backlog_ <= 0.0 || now <= since_)

@@ -12,6 +12,11 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void say(const std::string& text) = 0;
+    // One line kept up to date below the messages, for a person watching a
+    // terminal: each call shows `text` in place of the last one, a message
+    // said meanwhile goes above it, and "" takes it away. A sink whose reader
+    // is no terminal shows none.
+    virtual void status(const std::string& text) { (void)text; }
 };
 
 } // namespace korvane::platform

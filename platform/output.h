@@ -13,7 +13,7 @@ namespace korvane::platform {
 // so it never holds back the line or another output, and nothing about it
 // paces the stream.
 //
-// Callbacks (onClosed, onFailure, onNotice) are raised from the event loop,
+// Callbacks (onClosed, onFailure, onNotice, onConsumerArrived) are raised from the event loop,
 // never from inside a call of the owner's.
 class Output {
 public:
@@ -30,6 +30,13 @@ public:
     // what waits for them, within about a second, then closes and raises
     // onClosed. Does nothing when it is closed or already closing.
     virtual void close() = 0;
+
+    // Whether the output can see its consumers come (a TCP server can; a
+    // datagram goes out unseen), and whether one is connected now. Only an
+    // output that sees them raises onConsumerArrived, as each one connects.
+    virtual bool seesConsumers() const { return false; }
+    virtual bool consumerPresent() const { return false; }
+    std::function<void()> onConsumerArrived;
 
     // Raised once for each close() that found the output open.
     std::function<void()> onClosed;

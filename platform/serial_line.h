@@ -8,11 +8,12 @@
 namespace korvane::platform {
 
 // The serial line to the consumer, real (a UART, a USB adapter) or virtual (a
-// pseudo-terminal): 4800 baud, no parity, 8 data bits, 1 stop bit. It carries
+// pseudo-terminal): 4800 baud unless the run asks for another speed (see
+// kLineSpeeds in line_rate.h), no parity, 8 data bits, 1 stop bit. It carries
 // whole sentences at a serial line's pace and says how far it has fallen
 // behind, so that the transmission can hold back what would arrive late.
 //
-// Callbacks (onClosed, onFailure) are raised from the event loop, never from
+// Callbacks (onClosed, onFailure, onConsumerArrived) are raised from the event loop, never from
 // inside a call of the owner's, so the owner may destroy the line in them.
 class SerialLine {
 public:
@@ -46,6 +47,16 @@ public:
     virtual void close() = 0;
     // A close() has begun and its onClosed is still to come.
     virtual bool isDraining() const = 0;
+
+    // Whether a consumer is there to read what is sent, open or not. The far
+    // end of a cable cannot be seen, so a device counts as read from; a
+    // virtual port knows whether a program has its terminal open.
+    virtual bool consumerPresent() const { return true; }
+
+    // Raised when a consumer arrives where there was none: a program has
+    // opened the virtual port and had a moment to set it up. A line that
+    // cannot see its consumer never raises it.
+    std::function<void()> onConsumerArrived;
 
     // Raised once for each close() that found the line open.
     std::function<void()> onClosed;

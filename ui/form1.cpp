@@ -132,6 +132,24 @@ Form1::Form1(WindowState& state, Transmission& transmission, platform::SettingsS
     loadSettings();
 }
 
+void Form1::showPlaybackPosition(long line, const std::string& recorded)
+{
+    playbackLine_ = line;
+    playbackRecorded_ = recorded;
+    showLabel1Tip();
+}
+
+void Form1::showLabel1Tip()
+{
+    QString tip = widgets::qtText(state_.label1);
+    if (playbackLine_ > 0) {
+        tip += QStringLiteral("\nZeile ") + QString::number(playbackLine_);
+        if (!playbackRecorded_.empty())
+            tip += QStringLiteral(", Zeit ") + QString::fromStdString(playbackRecorded_);
+    }
+    controls_.label1->setToolTip(tip);
+}
+
 Form1::~Form1()
 {
     transmission_.onReading = nullptr;
@@ -294,6 +312,9 @@ void Form1::mirror(Control changed)
         return;
     case Control::Label1:
         c.label1->showPath(widgets::qtText(state_.label1));
+        // Another file: its playback has not begun.
+        playbackLine_ = 0;
+        showLabel1Tip();
         return;
     case Control::Label2:
         label(c.label2, state_.label2);

@@ -37,6 +37,11 @@ public:
     Form1(WindowState& state, Transmission& transmission, platform::SettingsStore& settings, QWidget* parent = nullptr);
     ~Form1() override;
 
+    // Where a playback stands, for Label1's tooltip: below the file's path
+    // "Zeile N, Zeit hh:mm:ss" (the recorded UTC time, when one was read).
+    // Line 0 shows the path alone. Nothing on screen changes.
+    void showPlaybackPosition(long line, const std::string& recorded);
+
 public slots:
     // "Beenden": ends the transmission (the port writes out what it holds and
     // closes, the file closes), saves the settings, closes the window.
@@ -59,6 +64,7 @@ private:
     void mirror(Control changed);
     void refreshDisplay();
     void showPortEntry();
+    void showLabel1Tip();
     void showAtSendPlace(QPushButton* button, bool visible);
 
     WindowState& state_;
@@ -67,6 +73,8 @@ private:
     widgets::Form1Controls controls_;
     QPixmap background_;
     QTimer displayRefresh_;
+    long playbackLine_ = 0; // for Label1's tooltip
+    std::string playbackRecorded_;
     bool logPending_ = false;
     bool captionPending_ = false;
     bool unloaded_ = false;

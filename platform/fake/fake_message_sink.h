@@ -11,8 +11,10 @@ namespace korvane::platform {
 class FakeMessageSink : public MessageSink {
 public:
     void say(const std::string& text) override { lines.push_back("korvane: " + text); }
+    void status(const std::string& text) override { statuses.push_back(text); }
 
     std::vector<std::string> lines;
+    std::vector<std::string> statuses; // every status line shown, in order
 };
 
 } // namespace korvane::platform

@@ -66,6 +66,14 @@ public:
                 onFailure(reason);
         });
     }
+    bool seesConsumers() const override { return watchesClients; }
+    bool consumerPresent() const override { return clients > 0; }
+    // A client connects, as to a TCP server (reported from the loop).
+    void clientConnects()
+    {
+        ++clients;
+        posted_.raise(onConsumerArrived);
+    }
     void notice(const Notice& notice)
     {
         posted_.post([this, notice] {
@@ -82,6 +90,8 @@ public:
     bool closing = false;
     int sends = 0;
     int closeCalls = 0;
+    bool watchesClients = false; // as a TCP server, not a datagram sender
+    int clients = 0;
 
 private:
     bool open_ = true;

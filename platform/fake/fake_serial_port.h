@@ -101,6 +101,14 @@ public:
 
     void drain() { pending = 0; }
 
+    bool consumerPresent() const override { return consumer; }
+    // A consumer opens the line (reported from the loop, as a settled one is).
+    void consumerArrives()
+    {
+        consumer = true;
+        posted_.raise(onConsumerArrived);
+    }
+
     std::vector<std::string> missingDevices;
     std::string openDevice;
     std::string written;
@@ -108,6 +116,8 @@ public:
     std::size_t refused = 0;
     // The line is full: every write is refused whole.
     bool refuseWrites = false;
+    // Whether a consumer reads; a device's far end counts as one.
+    bool consumer = true;
     bool closeLater = false;
     bool closing = false;
     int openCalls = 0;

@@ -6,6 +6,8 @@ namespace korvane::platform {
 
 namespace {
 
+constexpr const char* kClearToEnd = "\x1b[K";
+
 std::string terminalLine(const std::string& text)
 {
     return "korvane: " + text + "\n";
@@ -13,8 +15,10 @@ std::string terminalLine(const std::string& text)
 
 } // namespace
 
-DescriptorMessageSink::DescriptorMessageSink(int fd, DescriptorWriter::Kind kind, WriteReadiness& readiness)
+DescriptorMessageSink::DescriptorMessageSink(
+    int fd, DescriptorWriter::Kind kind, WriteReadiness& readiness, bool terminal)
     : writer_(fd, readiness, kMaxQueued, kind)
+    , terminal_(terminal)
 {
     writer_.onFlushed = [this](DescriptorWriter::Flush flushed) { afterFlush(flushed); };
 }
@@ -48,10 +52,25 @@ void DescriptorMessageSink::say(const std::string& text)
     if (error_ != 0)
         return;
     DescriptorWriter::Flush flushed;
-    if (!writer_.offer(terminalLine(text), flushed)) {
+    // The status line is taken away for the message and shown again below it.
+    const std::string line = status_.empty()
+        ? terminalLine(text)
+        : "\r" + std::string(kClearToEnd) + terminalLine(text) + status_ + kClearToEnd;
+    if (!writer_.offer(line, flushed)) {
         ++dropped_;
         return;
     }
+    afterFlush(flushed);
+}
+
+void DescriptorMessageSink::status(const std::string& text)
+{
+    if (!terminal_ || error_ != 0 || text == status_ || !writer_.queue().empty())
+        return;
+    DescriptorWriter::Flush flushed;
+    if (!writer_.offer("\r" + text + kClearToEnd, flushed))
+        return;
+    status_ = text;
     afterFlush(flushed);
 }
 

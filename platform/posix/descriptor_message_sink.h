@@ -30,7 +30,9 @@ public:
 
     // `fd` stays the caller's and must outlive this; `readiness` watches it.
     // A Stream descriptor must be non-blocking (or a regular file).
-    DescriptorMessageSink(int fd, DescriptorWriter::Kind kind, WriteReadiness& readiness);
+    // With `terminal`, a status line is kept below the messages (see
+    // MessageSink::status).
+    DescriptorMessageSink(int fd, DescriptorWriter::Kind kind, WriteReadiness& readiness, bool terminal = false);
     // Gives the reader what waits and the count of what was dropped,
     // kEndDeadline at most (after the event loop has ended).
     ~DescriptorMessageSink() override;
@@ -38,6 +40,9 @@ public:
     DescriptorMessageSink& operator=(const DescriptorMessageSink&) = delete;
 
     void say(const std::string& text) override;
+    // Only ever the latest matters: a status the reader cannot take at once
+    // is not kept, the next one is tried instead.
+    void status(const std::string& text) override;
 
     // Lines dropped and not yet said to have been.
     std::size_t droppedLines() const { return dropped_; }
@@ -50,6 +55,8 @@ private:
     void sayDropped();
 
     DescriptorWriter writer_;
+    bool terminal_;
+    std::string status_; // shown now
     std::size_t dropped_ = 0;
     int error_ = 0;
 };

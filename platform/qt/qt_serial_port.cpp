@@ -30,8 +30,10 @@ std::string systemReason(const std::string& device, QSerialPort::SerialPortError
 
 } // namespace
 
-QtSerialPort::QtSerialPort()
+QtSerialPort::QtSerialPort(int baud)
     : port_(std::make_unique<QSerialPort>())
+    , baud_(baud)
+    , line_(LineRate::atBaud(baud))
 {
     QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
         [this](QSerialPort::SerialPortError error) { handleError(error); });
@@ -82,7 +84,7 @@ bool QtSerialPort::open(const std::string& device, std::string& reason)
     }
 
     port_->setPortName(QFile::decodeName(QByteArray::fromStdString(device)));
-    port_->setBaudRate(QSerialPort::Baud4800);
+    port_->setBaudRate(baud_);
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
     port_->setStopBits(QSerialPort::OneStop);

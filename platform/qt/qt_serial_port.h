@@ -15,8 +15,9 @@
 namespace korvane::platform {
 
 // A serial device (a UART, a USB adapter, one end of a null-modem pair, the
-// slave side of a pseudo-terminal) driven by QSerialPort at 4800 baud, 8N1,
-// no flow control.
+// slave side of a pseudo-terminal) driven by QSerialPort at the speed it was
+// made for (4800 baud unless told otherwise, see kLineSpeeds), 8N1, no flow
+// control.
 //
 // Writes wait in a bounded WriteQueue and go out from the event loop. Once it
 // holds kQueueCap bytes or more, a write is refused whole and counted.
@@ -27,7 +28,7 @@ namespace korvane::platform {
 // waits here stays whole writes that can be dropped.
 //
 // pendingBytes() counts what the queue, QSerialPort and the driver
-// (TIOCOUTQ) still hold, and at least what a 4800-baud line could not have
+// (TIOCOUTQ) still hold, and at least what a line at that speed could not have
 // carried away yet: kernels of pseudo-terminals and null-modem programs take
 // bytes far faster than any consumer at the far end reads them.
 //
@@ -44,7 +45,8 @@ class QtSerialPort : public SerialLine {
 public:
     static constexpr std::size_t kQueueCap = 16 * 1024;
 
-    QtSerialPort();
+    // `baud` is one of kLineSpeeds (line_rate.h).
+    explicit QtSerialPort(int baud = kDefaultLineSpeed);
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;
     QtSerialPort& operator=(const QtSerialPort&) = delete;
@@ -58,6 +60,7 @@ public:
     bool isDraining() const override { return drain_.active(); }
 
     std::size_t refusedBytes() const { return queue_.refusedBytes(); }
+    int baud() const { return baud_; }
 
 private:
     void pump();
@@ -73,6 +76,7 @@ private:
 
     std::unique_ptr<QSerialPort> port_;
     WriteQueue queue_ { kQueueCap };
+    int baud_;
     LineRate line_;
     QtTimer drainLook_;
     QtTimer drainDeadline_;

@@ -285,6 +285,7 @@ void TcpServerOutput::addClient(int fd)
     notice(Notice::Kind::Event,
         "client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
             + std::to_string(limits_.clients) + ")");
+    raiseFromLoop(loop_, onConsumerArrived);
 }
 
 void TcpServerOutput::send(std::string_view bytes)

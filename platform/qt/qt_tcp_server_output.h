@@ -72,6 +72,8 @@ public:
     // Stops listening at once; each client gets what waits for it within
     // Limits::closeDeadline, then onClosed is raised.
     void close() override;
+    bool seesConsumers() const override { return true; }
+    bool consumerPresent() const override { return clientCount() > 0; }
 
     const std::string& lastError() const { return lastError_; }
     std::uint16_t localPort() const { return port_; }

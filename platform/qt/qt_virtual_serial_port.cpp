@@ -33,9 +33,27 @@ bool setFlags(int fd, bool nonBlocking)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+speed_t termiosSpeed(int baud)
+{
+    switch (baud) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B4800;
+    }
+}
+
 // Raw, so that CR LF reach the consumer unchanged; the speed and framing are
 // only for show (a pseudo-terminal has no line) but consumers may look.
-bool makeRaw4800(int fd)
+bool makeRaw(int fd, int baud)
 {
     termios tio {};
     if (::tcgetattr(fd, &tio) != 0)
@@ -43,14 +61,24 @@ bool makeRaw4800(int fd)
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B4800);
-    ::cfsetospeed(&tio, B4800);
+    ::cfsetispeed(&tio, termiosSpeed(baud));
+    ::cfsetospeed(&tio, termiosSpeed(baud));
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+// The slave side's settings as the consumer left them (a pseudo-terminal's
+// master reads the slave's), as bytes to compare.
+std::string terminalSettings(int master)
+{
+    termios tio {};
+    if (::tcgetattr(master, &tio) != 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(&tio), sizeof tio);
 }
 
 } // namespace
 
-VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
+VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link, int baud)
 {
     int master = -1;
     int slave = -1;
@@ -60,7 +88,7 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
     std::string problem;
     if (::ptsname_r(master, name.data(), name.size()) != 0)
         problem = "Cannot name the pseudo-terminal: " + systemError(errno);
-    else if (!setFlags(master, true) || !setFlags(slave, false) || !makeRaw4800(slave))
+    else if (!setFlags(master, true) || !setFlags(slave, false) || !makeRaw(slave, baud))
         problem = "Cannot set up the pseudo-terminal: " + systemError(errno);
     if (problem.empty() && !link.empty())
         problem = placePtyLink(link, name.data());
@@ -69,14 +97,15 @@ VirtualSerialPort::Creation VirtualSerialPort::create(const std::string& link)
         ::close(slave);
         return { nullptr, problem };
     }
-    std::unique_ptr<VirtualSerialPort> port(new VirtualSerialPort(master, slave, name.data()));
+    std::unique_ptr<VirtualSerialPort> port(new VirtualSerialPort(master, slave, name.data(), baud));
     port->link_ = link;
     return { std::move(port), {} };
 }
 
-VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath)
+VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePath, int baud)
     : master_(master)
     , slavePath_(std::move(slavePath))
+    , lineModel_(LineRate::atBaud(baud))
     , writable_(std::make_unique<QtWriteReadiness>(master))
     , writer_(std::make_unique<DescriptorWriter>(master, *writable_, kBufferCap))
     , readable_(std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read))
@@ -91,6 +120,11 @@ VirtualSerialPort::VirtualSerialPort(int master, int slave, std::string slavePat
     // has opened it, so that what a consumer sends is read from the start.
     consumerWatch_.setInterval(std::chrono::milliseconds(200));
     QObject::connect(&consumerWatch_, &QTimer::timeout, readable_.get(), [this] { noteConsumer(); });
+    // From the start too: a consumer may open the terminal before its
+    // hang-up was ever seen.
+    consumerWatch_.start();
+    consumerSettle_.setInterval(kSettleLook);
+    QObject::connect(&consumerSettle_, &QTimer::timeout, readable_.get(), [this] { lookAtSettling(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort()
@@ -99,6 +133,7 @@ VirtualSerialPort::~VirtualSerialPort()
     onFailure = nullptr;
     drain_.cancel();
     consumerWatch_.stop();
+    consumerSettle_.stop();
     writer_.reset();
     writable_.reset();
     readable_.reset();
@@ -167,7 +202,35 @@ void VirtualSerialPort::noteConsumer()
     }
     if (consumerAttached_ && !attached)
         dropWhatNobodyWillRead();
+    if (!consumerAttached_ && attached && !broken_) {
+        settingsSeen_ = terminalSettings(master_);
+        quietLooks_ = 0;
+        consumerSettle_.start();
+    }
     consumerAttached_ = attached;
+}
+
+// From the loop, every kSettleLook while a consumer settles: a change of the
+// terminal's settings starts the quiet time again. The handler may destroy
+// us: a copy is called and nothing touched after.
+void VirtualSerialPort::lookAtSettling()
+{
+    if (broken_ || !consumerAttachedNow()) {
+        consumerSettle_.stop();
+        return;
+    }
+    const std::string settings = terminalSettings(master_);
+    if (settings != settingsSeen_) {
+        settingsSeen_ = settings;
+        quietLooks_ = 0;
+        return;
+    }
+    if (++quietLooks_ * kSettleLook < kConsumerSettle)
+        return;
+    consumerSettle_.stop();
+    auto handler = onConsumerArrived;
+    if (handler)
+        handler();
 }
 
 // The consumer has gone. What it left unread (perhaps the rest of a sentence
@@ -189,7 +252,7 @@ void VirtualSerialPort::dropWhatNobodyWillRead()
 // the slave's input queue, which a descriptor of the slave can count. A
 // consumer that holds the terminal exclusively (as gpsd does) lets no one
 // else open it; then what the terminal took counts as unread until a
-// 4800-baud line would have carried it, so such a consumer is never fed
+// line at the terminal's speed would have carried it, so such a consumer is never fed
 // faster than a real receiver's line and its backlog stays bounded.
 std::size_t VirtualSerialPort::unreadByConsumer() const
 {

@@ -22,8 +22,14 @@ namespace korvane::platform {
 
 // A pseudo-terminal that plays the serial line: consumers (gpsd, a chart
 // plotter, `cat`) open slavePath() as if it were a receiver's port. The
-// slave side is raw at 4800 8N1; the terminal lives as long as this object,
-// while consumers come and go.
+// slave side is raw 8N1 at the speed asked for (4800 baud unless told
+// otherwise); the terminal lives as long as this object, while consumers
+// come and go. A consumer opening the terminal where none had it open is
+// raised as onConsumerArrived once it has settled: once the terminal's
+// settings have stayed as they are for kConsumerSettle. A consumer may set
+// the terminal up, try other speeds and empty its input at each (gpsd
+// probes for two or three seconds that way); what is sent after it settled
+// reaches it.
 //
 // With no consumer attached, the line is one with nothing plugged in: every
 // write is accepted and goes nowhere, and nothing counts as pending. When a
@@ -46,6 +52,8 @@ namespace korvane::platform {
 class VirtualSerialPort : public SerialLine {
 public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
+    static constexpr std::chrono::milliseconds kConsumerSettle { 1500 };
+    static constexpr std::chrono::milliseconds kSettleLook { 100 };
 
     struct Creation {
         std::unique_ptr<VirtualSerialPort> port; // set on success
@@ -55,8 +63,9 @@ public:
     // Makes the pseudo-terminal; with a non-empty `link`, also a symbolic
     // link at that path to the slave side, removed again at destruction.
     // Anything already at `link` is left alone unless it is a link into
-    // /dev/pts/ (one left by an earlier run).
-    static Creation create(const std::string& link = {});
+    // /dev/pts/ (one left by an earlier run). `baud` is one of kLineSpeeds
+    // (line_rate.h): the terminal's speed and the pace of its line model.
+    static Creation create(const std::string& link = {}, int baud = kDefaultLineSpeed);
 
     ~VirtualSerialPort() override;
     VirtualSerialPort(const VirtualSerialPort&) = delete;
@@ -72,13 +81,14 @@ public:
     std::size_t pendingBytes() const override;
     std::size_t refusedWrites() const override { return writer_->queue().refusedWrites(); }
     void close() override;
+    bool consumerPresent() const override { return consumerAttachedNow(); }
     // A close has begun and waits for the consumer to read what it holds.
     bool isDraining() const override { return drain_.active(); }
 
     std::size_t refusedBytes() const { return writer_->queue().refusedBytes(); }
 
 private:
-    VirtualSerialPort(int master, int slave, std::string slavePath);
+    VirtualSerialPort(int master, int slave, std::string slavePath, int baud);
     bool flush();
     bool afterFlush(DescriptorWriter::Flush flushed);
     void discardInput();
@@ -86,6 +96,7 @@ private:
     void removeLink();
     bool consumerAttachedNow() const;
     void noteConsumer();
+    void lookAtSettling();
     void dropWhatNobodyWillRead();
     std::size_t unreadByConsumer() const;
     bool drained();
@@ -109,6 +120,9 @@ private:
     QtTimer drainDeadline_;
     DrainingClose drain_ { drainLook_, drainDeadline_ };
     QTimer consumerWatch_;
+    QTimer consumerSettle_; // looks at the settings while a consumer settles
+    std::string settingsSeen_; // the terminal's settings at the last look
+    int quietLooks_ = 0;
     QtEventLoop loop_;
 };
 

@@ -95,6 +95,11 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         { { "--echo" }, "--echo" },
         { { "--headless", "--send" }, "--send" },
         { { "--list-ports=all" }, "--list-ports" },
+        { { "--baud", "1234" }, "--baud" },
+        { { "--baud", "4800.0" }, "--baud" },
+        { { "--baud=" }, "--baud" },
+        { { "--baud" }, "--baud" },
+        { { "--wait-for-consumer=yes" }, "--wait-for-consumer" },
     };
     for (const auto& [args, named] : cases) {
         auto result = parseOptions(args);
@@ -105,6 +110,23 @@ TEST(Options, BadOptionsAreRefusedWithTheirName)
         EXPECT_NE(std::get<OptionError>(result).message.find(named), std::string::npos)
             << joined << "-> " << std::get<OptionError>(result).message;
     }
+}
+
+TEST(Options, BaudTakesEachLineSpeedAndABadOneListsThem)
+{
+    for (int baud : { 4800, 9600, 19200, 38400, 57600, 115200 })
+        EXPECT_EQ(parsed({ "--baud", std::to_string(baud) }).baud, baud);
+    EXPECT_FALSE(parsed({ "--headless" }).baud) << "no speed asked for: the line's default";
+    auto result = parseOptions({ "--baud", "1234" });
+    ASSERT_TRUE(std::holds_alternative<OptionError>(result));
+    EXPECT_EQ(std::get<OptionError>(result).message,
+        "invalid value '1234' for --baud: baud, 4800, 9600, 19200, 38400, 57600 or 115200");
+}
+
+TEST(Options, WaitForConsumerIsAFlag)
+{
+    EXPECT_TRUE(parsed({ "--headless", "--virtual", "--wait-for-consumer" }).waitForConsumer);
+    EXPECT_FALSE(parsed({ "--headless", "--virtual" }).waitForConsumer);
 }
 
 TEST(Options, IntervalTakesEveryValueTheWindowKeeps)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_sink.h"
+#include "platform/fake/fake_output.h"
 #include "platform/fake/fake_quit_requests.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/fake/fake_serial_port.h"
@@ -50,7 +52,7 @@ public:
         : log_(log)
     {
     }
-    std::vector<platform::Output*> outputs() const override { return {}; }
+    std::vector<platform::Output*> outputs() const override { return members; }
     void close(std::function<void()> closed) override
     {
         log_.push_back("outputs close");
@@ -69,6 +71,7 @@ public:
 
     bool closeLater = false;
     int closeCalls = 0;
+    std::vector<platform::Output*> members; // none unless a test adds some
 
 private:
     Log& log_;
@@ -121,26 +124,36 @@ struct RuntimeRig {
     platform::FakeFileDialog dialog;
     LoggedPort* port = nullptr; // owned by the run
     FakeOutputs outputs { log };
+    // For a test to add to `outputs.members`: a server that sees its
+    // clients come, and a datagram sender that cannot.
+    platform::FakeOutput tcp { loop };
+    platform::FakeOutput udp { loop };
     FakeEcho echo { log };
     platform::FakeQuitRequests quit;
     platform::FakeShutdownWatchdog watchdog;
-    std::vector<platform::FakeTimer*> noticeTimers;
+    std::vector<platform::FakeTimer*> noticeTimers; // and the progress's
+    bool progressLine = false; // standard error is a terminal
     std::unique_ptr<app::Runtime> runtime;
 
-    explicit RuntimeRig(app::Options options = headless())
+    // `before` sets up the parts before the run is made.
+    explicit RuntimeRig(app::Options options = headless(), std::function<void(RuntimeRig&)> before = nullptr)
     {
         app::SerialLine line;
         auto owned = std::make_unique<LoggedPort>(log, loop);
         port = owned.get();
         line.port = std::move(owned);
         line.overrideDevice = options.device;
+        if (before)
+            before(*this);
         runtime = std::make_unique<app::Runtime>(options,
             app::RuntimeParts { timer, clock, random, files, store, messages, dialog, std::move(line), outputs,
-                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink, [this] {
+                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink,
+                [this] {
                     auto t = std::make_unique<platform::FakeTimer>();
                     noticeTimers.push_back(t.get());
                     return t;
-                } });
+                },
+                progressLine });
         loop.onExit = [this](int status) { log.push_back("exit " + std::to_string(status)); };
     }
 

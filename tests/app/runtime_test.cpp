@@ -62,6 +62,189 @@ TEST(RuntimeTest, EachWayARunEndsHasItsStatus)
 // Shutdown: the transmission stops first, so that nothing is sent after and
 // the echo is complete; the outputs and the echo finish; and only once all
 // three are done does the loop end, with the status.
+// Where a run can see a consumer, --wait-for-consumer holds the start (the
+// line is not even opened) until one arrives; where it cannot, it starts at once.
+TEST(RuntimeTest, WaitingForAConsumerHoldsTheStartUntilOneArrives)
+{
+    struct Case {
+        const char* name;
+        bool wait; // --wait-for-consumer
+        bool networkOnly; // --tcp or --udp, no line
+        bool lineSeesNone; // a virtual port nobody has opened yet
+        bool tcp; // a server among the outputs
+        bool udp; // a datagram sender among the outputs
+        std::function<void(RuntimeRig&)> arrive; // none: starts at once
+        const char* said; // while waiting
+    };
+    auto lineConsumer = [](RuntimeRig& r) { r.port->consumerArrives(); };
+    auto tcpClient = [](RuntimeRig& r) { r.tcp.clientConnects(); };
+    const std::vector<Case> cases {
+        { "without the option", false, false, true, true, false, nullptr, "" },
+        { "a device is read from at once", true, false, false, false, false, nullptr, "" },
+        { "a device with a server", true, false, false, true, false, nullptr, "" },
+        { "datagrams alone cannot tell", true, true, false, false, true, nullptr, "" },
+        { "a virtual port", true, false, true, false, false, lineConsumer,
+            "korvane: waiting for a consumer: sending begins when a program opens /dev/pts/7" },
+        { "a virtual port and datagrams", true, false, true, false, true, lineConsumer,
+            "korvane: waiting for a consumer: sending begins when a program opens /dev/pts/7" },
+        { "a virtual port, a client comes first", true, false, true, true, false, tcpClient,
+            "korvane: waiting for a consumer: sending begins when a program opens /dev/pts/7 or a TCP client "
+            "connects" },
+        { "the network alone", true, true, false, true, true, tcpClient,
+            "korvane: waiting for a consumer: sending begins when a TCP client connects" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options = RuntimeRig::headless();
+        options.waitForConsumer = c.wait;
+        if (c.networkOnly) {
+            options.device.reset();
+            options.tcp = { "10110" };
+        } else {
+            options.device = "/dev/pts/7";
+        }
+        RuntimeRig rig(options, [&](RuntimeRig& r) {
+            r.port->consumer = !c.lineSeesNone;
+            r.tcp.watchesClients = true;
+            if (c.tcp)
+                r.outputs.members.push_back(&r.tcp);
+            if (c.udp)
+                r.outputs.members.push_back(&r.udp);
+        });
+        rig.runtime->transmission().setCountLimit(3);
+        rig.runtime->start();
+        if (c.arrive) {
+            for (int i = 0; i < 5; ++i) {
+                rig.loop.runPending();
+                rig.timer.fire();
+            }
+            EXPECT_EQ(rig.port->openCalls, 0) << "nothing opened while waiting";
+            EXPECT_TRUE(rig.echo.written.empty());
+            ASSERT_EQ(rig.sink.lines.size(), 1u);
+            EXPECT_EQ(rig.sink.lines[0], c.said);
+            c.arrive(rig);
+            rig.loop.runPending();
+            // A second consumer starts nothing more.
+            rig.port->consumerArrives();
+            rig.tcp.clientConnects();
+        }
+        rig.runToExit();
+        EXPECT_EQ(rig.port->openCalls, 1);
+        EXPECT_EQ(rig.echo.written.size(), 15u) << "three whole cycles";
+        EXPECT_EQ(rig.loop.exitStatus, 0);
+        if (!c.arrive) {
+            EXPECT_TRUE(rig.sink.lines.empty()) << rig.sink.lines.front();
+        }
+    }
+}
+
+// In the window Send pressed by hand while --send waits starts at once, and
+// a consumer coming after the user's Stop starts nothing more.
+TEST(RuntimeTest, SendPressedWhileWaitingEndsTheWait)
+{
+    Options options = RuntimeRig::headless();
+    options.headless = false;
+    options.echo = false;
+    options.send = true;
+    options.waitForConsumer = true;
+    RuntimeRig rig(options, [](RuntimeRig& r) { r.port->consumer = false; });
+    rig.runtime->start();
+    rig.loop.runPending();
+    EXPECT_EQ(rig.port->openCalls, 0);
+    rig.runtime->transmission().send();
+    rig.timer.fire();
+    EXPECT_EQ(rig.port->openCalls, 1);
+    rig.runtime->transmission().stop();
+    rig.timer.fire();
+    rig.loop.runPending();
+    const std::string written = rig.port->written;
+    ASSERT_FALSE(written.empty());
+    EXPECT_FALSE(rig.port->isOpen());
+    rig.port->consumerArrives();
+    rig.loop.runPending();
+    rig.timer.fire();
+    EXPECT_EQ(rig.port->openCalls, 1) << "the consumer started nothing";
+    EXPECT_EQ(rig.port->written, written);
+}
+
+TEST(RuntimeTest, AQuitWhileWaitingForAConsumerEndsTheRunWithNothingSent)
+{
+    Options options = RuntimeRig::headless();
+    options.waitForConsumer = true;
+    RuntimeRig rig(options, [](RuntimeRig& r) { r.port->consumer = false; });
+    rig.runtime->start();
+    rig.loop.runPending();
+    rig.quit.request(SIGTERM);
+    rig.loop.runPending();
+    rig.port->consumerArrives();
+    rig.runToExit();
+    EXPECT_EQ(rig.loop.exits, 1);
+    EXPECT_EQ(rig.loop.exitStatus, 0);
+    EXPECT_EQ(rig.port->openCalls, 0);
+    EXPECT_TRUE(rig.echo.written.empty());
+}
+
+// A playback is followed on a terminal's status line headless, and in the
+// window for its tooltip; headless without a terminal nothing but the
+// notices is said.
+TEST(RuntimeTest, APlaybackIsFollowedWhereSomeoneWatches)
+{
+    struct Case {
+        const char* name;
+        bool headless;
+        bool terminal;
+        bool statuses;
+        bool positions;
+    };
+    const Case cases[] = {
+        { "headless on a terminal", true, true, true, false },
+        { "headless, standard error a file", true, false, false, false },
+        { "the window", false, false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options = RuntimeRig::headless();
+        options.headless = c.headless;
+        options.echo = c.headless;
+        RuntimeRig rig(options, [&](RuntimeRig& r) {
+            r.progressLine = c.terminal;
+            r.files.contents["/logs/day.nmea"] = "$GPGGA,123519,,,,,0,00,,,M,,M,,*00\r\n$GPTXT,1\r\n$GPTXT,2\r\n";
+        });
+        std::vector<long> positions;
+        rig.runtime->onPlaybackPosition = [&](long line, const std::string&) { positions.push_back(line); };
+        rig.runtime->state().nmeaFilePath = "/logs/day.nmea";
+        rig.runtime->start();
+        rig.loop.runPending();
+        for (int i = 0; i < 3; ++i) {
+            rig.port->drain();
+            rig.timer.fire();
+            rig.loop.runPending();
+            for (auto* t : rig.noticeTimers)
+                t->fire();
+        }
+        if (c.headless)
+            rig.runToExit();
+        else
+            rig.runtime->transmission().stop();
+        rig.loop.runPending();
+        EXPECT_EQ(rig.port->written, "$GPGGA,123519,,,,,0,00,,,M,,M,,*00\r\n$GPTXT,1\r\n$GPTXT,2\r\n");
+        if (c.statuses) {
+            // Refreshed after each line here; the line taken away at the end.
+            EXPECT_EQ(rig.sink.statuses,
+                (std::vector<std::string> {
+                    "line 1 of 3 (33%), recorded 12:35:19", "line 2 of 3 (66%), recorded 12:35:19", "" }));
+        } else {
+            EXPECT_TRUE(rig.sink.statuses.empty());
+        }
+        if (c.positions) {
+            EXPECT_EQ(positions, (std::vector<long> { 0, 1, 2, 3 }));
+        } else {
+            EXPECT_TRUE(positions.empty());
+        }
+        EXPECT_TRUE(rig.sink.lines.empty()) << rig.sink.lines.front();
+    }
+}
+
 TEST(RuntimeTest, ShutdownEndsTheLoopOnlyOnceLineOutputsAndEchoHaveFinished)
 {
     using Finish = std::function<void(RuntimeRig&)>;

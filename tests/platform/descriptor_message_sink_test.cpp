@@ -77,5 +77,47 @@ TEST(DescriptorMessageSink, AReaderThatHasGoneLeavesNowhereToSayAnything)
     EXPECT_EQ(sink.droppedLines(), 0u) << "and nothing is counted to be said";
 }
 
+TEST(DescriptorMessageSink, TheStatusLineStaysBelowTheMessagesOnlyOnATerminal)
+{
+    struct Case {
+        const char* name;
+        bool terminal;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a terminal", true,
+            "\rline 1 of 3\x1b[K\rline 2 of 3\x1b[K\r\x1b[Kkorvane: a notice\nline 2 of 3\x1b[K\r\x1b[K" },
+        { "no terminal", false, "korvane: a notice\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::SmallPipe pipe;
+        FakeWriteReadiness readiness;
+        {
+            DescriptorMessageSink sink(pipe.writer(), DescriptorWriter::Kind::Stream, readiness, c.terminal);
+            sink.status("line 1 of 3");
+            sink.status("line 2 of 3");
+            sink.status("line 2 of 3"); // unchanged: not written again
+            sink.say("a notice");
+            sink.status(""); // taken away at the end
+        }
+        EXPECT_EQ(pipe.readAll(), c.expected);
+    }
+}
+
+TEST(DescriptorMessageSink, AStatusTheReaderCannotTakeIsNotKept)
+{
+    testing::SmallPipe pipe;
+    FakeWriteReadiness readiness;
+    DescriptorMessageSink sink(pipe.writer(), DescriptorWriter::Kind::Stream, readiness, true);
+    for (int n = 0; n < 2000 && sink.waitingBytes() == 0; ++n)
+        sink.say(message(n));
+    ASSERT_GT(sink.waitingBytes(), 0u) << "the pipe is full";
+    const std::size_t waiting = sink.waitingBytes();
+    sink.status("line 5 of 9");
+    EXPECT_EQ(sink.waitingBytes(), waiting) << "a status is never queued behind a stalled reader";
+    EXPECT_EQ(sink.droppedLines(), 0u) << "nor counted as a dropped line";
+}
+
 } // namespace
 } // namespace korvane::platform

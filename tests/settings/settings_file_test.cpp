@@ -1,3 +1,4 @@
+#include "settings/baud_line.h"
 #include "settings/output_form_lines.h"
 #include "settings/output_lines.h"
 #include "settings/port_devices.h"
@@ -187,6 +188,8 @@ TEST(SettingsWrite, KeepsEveryOtherLineInPlace)
             "com4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\n",
             "Port=4\r\nCOM3=/dev/ttyUSB0\r\nTopX=15\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\nTCP=127.0.0.1:10110\r\n"
             "; note\r\nCOM16=/dev/ttyS9\r\ncom4=/dev/ttyS1\r\nCOM5=\r\nUDP=127.0.0.1:10111\r\ntcp=1\r\n" },
+        { "LineSpeed", "Baud=115200\r\nPort=1\r\nTopX=1\r\nTopY=2\r\nWinX=3\r\nWinY=4\r\nBaud=9600\r\n",
+            "Baud=115200\r\n" + five + "Baud=9600\r\n" },
         { "NoSettingsYet", "; mine\r\nCOM3=/dev/ttyUSB0\r\n", five + "; mine\r\nCOM3=/dev/ttyUSB0\r\n" },
         { "RepeatsLeftOut", "TopX=1\r\nPort=2\r\nTopX=9\r\n# x\r\nport=3\r\n",
             "TopX=15\r\nPort=4\r\nTopY=30\r\nWinX=7740\r\nWinY=4740\r\n# x\r\nport=3\r\n" },
@@ -307,6 +310,33 @@ TEST(PortDevices, SettingsLinesNameDevicesForPorts)
 }
 
 } // namespace korvane
+
+TEST(BaudLine, TheLastBaudLineNamesTheLineSpeed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::optional<int> baud;
+        std::optional<std::string> invalid;
+    };
+    const std::vector<Case> cases {
+        { "none", { "Port=3", "TCP=10110" }, std::nullopt, std::nullopt },
+        { "one", { "Port=3", "Baud=9600" }, 9600, std::nullopt },
+        { "blanks and CR cut", { "Baud=115200 \r" }, 115200, std::nullopt },
+        { "the last one counts", { "Baud=9600", "Baud=38400" }, 38400, std::nullopt },
+        { "no such speed", { "Baud=1234" }, std::nullopt, "1234" },
+        { "not a number", { "Baud=fast" }, std::nullopt, "fast" },
+        { "empty", { "Baud=" }, std::nullopt, "" },
+        { "a good one after a bad one", { "Baud=1234", "Baud=57600" }, 57600, std::nullopt },
+        { "a bad one after a good one", { "Baud=57600", "Baud=x" }, std::nullopt, "x" },
+        { "key is exact", { "baud=9600", "Baud =9600", "; Baud=9600", "BaudRate=9600" }, std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const korvane::BaudLine found = korvane::baudLineFrom(c.lines);
+        EXPECT_EQ(found.baud, c.baud) << c.name;
+        EXPECT_EQ(found.invalid, c.invalid) << c.name;
+    }
+}
 
 TEST(OutputLines, NameTheNetworkOutputsOfTheSettingsFile)
 {

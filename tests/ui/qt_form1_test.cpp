@@ -292,6 +292,38 @@ TEST_F(Form1Test, AChosenFileDisablesTheFiveSimulationBarsAndShowsItsPath)
     EXPECT_EQ(label1->toolTip(), QString::fromStdString(path));
 }
 
+// Where the playback stands shows in Label1's tooltip under the path; the
+// label itself shows what it showed.
+TEST_F(Form1Test, Label1sTooltipAddsThePlaybackLineAndRecordedTime)
+{
+    open();
+    const std::string path = "/home/user/logs/2004-10-10.nmea";
+    dialog.answer = path;
+    QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+    auto* label1 = find<QLabel>("Label1");
+    const QString shown = label1->text();
+    const QString qpath = QString::fromStdString(path);
+    const struct {
+        long line;
+        const char* recorded;
+        QString tip;
+    } cases[] = {
+        { 1234, "12:35:19", qpath + QStringLiteral("\nZeile 1234, Zeit 12:35:19") },
+        { 5, "", qpath + QStringLiteral("\nZeile 5") },
+        { 0, "", qpath },
+    };
+    for (const auto& c : cases) {
+        form->showPlaybackPosition(c.line, c.recorded);
+        EXPECT_EQ(label1->toolTip(), c.tip) << c.line;
+        EXPECT_EQ(label1->text(), shown);
+    }
+    // Another file has no position until its playback begins.
+    form->showPlaybackPosition(7, "00:00:01");
+    dialog.answer = "/tmp/b.nmea";
+    QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(label1->toolTip(), QStringLiteral("/tmp/b.nmea"));
+}
+
 TEST_F(Form1Test, TheLogKeepsItsRuleAndIsRepaintedAfterTheChanges)
 {
     open();

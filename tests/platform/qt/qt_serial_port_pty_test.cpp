@@ -56,6 +56,35 @@ TEST(QtSerialPortTest, SendsExactBytesInOrderOnALineSetTo4800N81)
     EXPECT_EQ(port.refusedWrites(), 0u);
 }
 
+TEST(QtSerialPortTest, OpensTheDeviceAtTheSpeedItWasMadeFor)
+{
+    const std::pair<int, speed_t> speeds[] = { { 4800, B4800 }, { 9600, B9600 }, { 19200, B19200 }, { 38400, B38400 },
+        { 57600, B57600 }, { 115200, B115200 } };
+    for (const auto& [baud, speed] : speeds) {
+        PtyPair pty;
+        QtSerialPort port(baud);
+        ASSERT_TRUE(openLine(port, pty.slavePath())) << baud;
+        termios tio {};
+        ASSERT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+        EXPECT_EQ(::cfgetospeed(&tio), speed) << baud;
+        EXPECT_EQ(::cfgetispeed(&tio), speed) << baud;
+    }
+}
+
+// At 115200 baud a second of line is 11,520 bytes: what was written leaves
+// the line model in about a tenth of a second, not the 4800-baud 2.4 s.
+TEST(QtSerialPortTest, PendingFollowsTheLineAtItsOwnSpeed)
+{
+    PtyPair pty;
+    QtSerialPort port(115200);
+    ASSERT_TRUE(openLine(port, pty.slavePath()));
+    const std::string tenth(1152, 'x');
+    ASSERT_TRUE(port.write(tenth));
+    EXPECT_EQ(readWhileRunning(pty.master(), tenth.size()), tenth);
+    EXPECT_TRUE(testing::waitFor([&] { return port.pendingBytes() == 0; }, std::chrono::milliseconds(1500)))
+        << port.pendingBytes() << " still pending";
+}
+
 // A pseudo-terminal (or a null-modem program) takes bytes at once, but the
 // consumer behind it reads a 4800-baud line: what that line could not have
 // carried yet still counts as pending, and it leaves at 480 bytes a second.

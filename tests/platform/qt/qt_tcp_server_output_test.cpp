@@ -182,6 +182,26 @@ TEST(TcpServerOutputTest, EveryClientGetsEverySentenceFromItsConnectionOnInOrder
     EXPECT_EQ(server.output->disconnectedClients(), 0u);
 }
 
+// A run waiting for a consumer starts when the first client connects: the
+// server says whether one is there and raises each arrival from the loop.
+TEST(TcpServerOutputTest, EachClientConnectingIsRaisedAsAConsumerArriving)
+{
+    Listening server;
+    int arrivals = 0;
+    server.output->onConsumerArrived = [&] { ++arrivals; };
+    EXPECT_TRUE(server.output->seesConsumers());
+    EXPECT_FALSE(server.output->consumerPresent());
+    auto first = std::make_unique<Client>(server.port());
+    ASSERT_TRUE(waitFor([&] { return arrivals == 1; }));
+    EXPECT_TRUE(server.output->consumerPresent());
+    Client second(server.port());
+    ASSERT_TRUE(waitFor([&] { return arrivals == 2; }));
+    first.reset();
+    ASSERT_TRUE(server.waitForClients(1));
+    EXPECT_TRUE(server.output->consumerPresent());
+    EXPECT_EQ(arrivals, 2) << "a client leaving is no arrival";
+}
+
 TEST(TcpServerOutputTest, WhatClientsSendIsDiscardedAndCloseDeliversWhatEachStillWaitsFor)
 {
     // A small send buffer, so that most of what the slow client is owed

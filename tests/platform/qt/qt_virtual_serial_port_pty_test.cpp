@@ -90,6 +90,81 @@ TEST(VirtualSerialPortTest, AConsumerOfTheSlaveGetsExactBytesOnARawLine)
     EXPECT_EQ(port->pendingBytes(), 0u);
 }
 
+TEST(VirtualSerialPortTest, TheTerminalRunsAtTheSpeedAskedFor)
+{
+    const std::pair<int, speed_t> speeds[] = { { 4800, B4800 }, { 9600, B9600 }, { 19200, B19200 }, { 38400, B38400 },
+        { 57600, B57600 }, { 115200, B115200 } };
+    for (const auto& [baud, speed] : speeds) {
+        auto made = VirtualSerialPort::create({}, baud);
+        ASSERT_TRUE(made.port) << made.error;
+        Consumer consumer(made.port->slavePath());
+        termios tio {};
+        ASSERT_EQ(::tcgetattr(consumer.fd(), &tio), 0);
+        EXPECT_EQ(::cfgetispeed(&tio), speed) << baud;
+        EXPECT_EQ(::cfgetospeed(&tio), speed) << baud;
+    }
+}
+
+// Each consumer that opens the terminal where none had it open is raised,
+// from the loop, once it has had a moment to set the terminal up; the port
+// need not be open for it, so that a run can wait for one before it sends.
+TEST(VirtualSerialPortTest, AConsumerOpeningTheTerminalIsRaisedOnceEachTime)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    int arrivals = 0;
+    port->onConsumerArrived = [&] { ++arrivals; };
+    EXPECT_FALSE(port->consumerPresent());
+    QTest::qWait(400);
+    EXPECT_EQ(arrivals, 0) << "nobody has opened it";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Consumer consumer(port->slavePath());
+            ASSERT_GE(consumer.fd(), 0);
+            EXPECT_TRUE(port->consumerPresent());
+            EXPECT_EQ(arrivals, round - 1) << "never from inside the consumer's open";
+            EXPECT_TRUE(testing::waitFor([&] { return arrivals == round; }));
+            // Another program opening it alongside is no new arrival.
+            Consumer second(port->slavePath());
+            QTest::qWait(400);
+            EXPECT_EQ(arrivals, round);
+        }
+        EXPECT_TRUE(testing::waitFor([&] { return !port->consumerPresent(); }));
+        QTest::qWait(400);
+    }
+    EXPECT_EQ(arrivals, 2);
+}
+
+// A consumer that sets the terminal up, tries other speeds and empties its
+// input at each change (as gpsd does while it probes) is raised only once
+// its settings have stayed put, so the first sentence written then reaches it.
+TEST(VirtualSerialPortTest, AConsumerIsRaisedOnlyOnceItHasSettled)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(openLine(*port));
+    int arrivals = 0;
+    port->onConsumerArrived = [&] {
+        ++arrivals;
+        port->write(numberedSentence(1));
+    };
+    Consumer consumer(port->slavePath());
+    ASSERT_GE(consumer.fd(), 0);
+    for (speed_t speed : { B9600, B4800, B19200, B4800 }) {
+        QTest::qWait(500);
+        EXPECT_EQ(arrivals, 0) << "raised while the consumer still sets the terminal up";
+        termios tio {};
+        ASSERT_EQ(::tcgetattr(consumer.fd(), &tio), 0);
+        ::cfsetispeed(&tio, speed);
+        ::cfsetospeed(&tio, speed);
+        ASSERT_EQ(::tcsetattr(consumer.fd(), TCSANOW, &tio), 0);
+        ::tcflush(consumer.fd(), TCIOFLUSH);
+    }
+    ASSERT_TRUE(testing::waitFor([&] { return arrivals == 1; }));
+    EXPECT_EQ(readWhileRunning(consumer.fd(), numberedSentence(1).size()), numberedSentence(1));
+}
+
 // A consumer that stops reading: the backlog shows in pendingBytes(), the
 // port refuses whole writes past its cap instead of growing, and every
 // accepted sentence reaches the consumer once it reads again, even when the
