@@ -44,7 +44,9 @@ struct Transmission::Impl : SentenceLine {
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
     bool roomWhen(bool room);
-    bool put(const std::string& sentence) override;
+    bool put(const std::string& sentence) override { return write(sentence, text::framed(sentence)); }
+    bool putUnterminated(const std::string& bytes) override { return write(bytes, bytes); }
+    bool write(const std::string& sentence, const std::string& line);
     void passOn(const std::string& sentence) override;
 
     bool underWay() const { return phase == Phase::Running || phase == Phase::Stopping; }
@@ -312,10 +314,9 @@ bool Transmission::Impl::roomWhen(bool room)
     return room;
 }
 
-bool Transmission::Impl::put(const std::string& sentence)
+bool Transmission::Impl::write(const std::string& sentence, const std::string& line)
 {
     const unsigned s = session;
-    const std::string line = text::framed(sentence);
     if (!parts.port.write(line)) {
         // Refused whole: nothing of it is on the line, so nothing is logged.
         // A line that failed refuses too, but is not behind: it says so
