@@ -7,6 +7,7 @@
 
 #include "base/text_rules.h"
 #include "nmea/position_entry.h"
+#include "scenario/scenario_time.h"
 #include "state/port_pair.h"
 
 namespace korvane::app {
@@ -90,6 +91,17 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "altitude", { whole(o.altitude, -2000, 2000, 10), "metres, -2000 to 2000 in steps of 10" } },
         { "tcp", { oneMore(o.tcp), "[ADDRESS:]PORT, e.g. 10110 or 127.0.0.1:10110" } },
         { "udp", { oneMore(o.udp), "HOST:PORT, e.g. 127.0.0.1:10110" } },
+        { "scenario", { text(o.scenario), "a scenario file (TOML)" } },
+        { "seed",
+            { [&](const std::string& v) {
+                 std::uint64_t n = 0;
+                 auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                 return ec == std::errc() && end == v.data() + v.size() && !v.empty() && (o.seed = n, true);
+             },
+                "a whole number from 0" } },
+        { "start-time",
+            { [&](const std::string& v) { return (o.startTime = scenario::utcInstant(v)).has_value(); },
+                "a UTC time YYYY-MM-DDThh:mm:ssZ, e.g. 2026-03-01T12:00:00Z" } },
         { "count",
             { [&](const std::string& v) {
                  auto n = wholeNumber(v);
@@ -104,6 +116,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "help", &o.help },
         { "version", &o.version },
         { "list-ports", &o.listPorts },
+        { "fast", &o.fast },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -146,6 +159,13 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         return OptionError { "--device and --virtual cannot be used together" };
     if (o.echo && !o.headless)
         return OptionError { "--echo works only with --headless" };
+    if (o.scenario && o.file)
+        return OptionError { "--scenario and --file cannot be used together" };
+    if (!o.scenario && (o.seed || o.startTime || o.fast))
+        return OptionError { std::string(o.seed    ? "--seed"
+                                     : o.startTime ? "--start-time"
+                                                   : "--fast")
+            + " works only with --scenario" };
     if (o.send && o.headless)
         return OptionError { "--send is for the window; --headless sends at once" };
     return o;
@@ -179,6 +199,12 @@ and runs to its end.
                       127.0.0.1, all interfaces need an explicit 0.0.0.0
   --udp HOST:PORT     also send every sentence as a UDP datagram to HOST
                       (a broadcast address works too); may be repeated
+  --scenario FILE      run the scenario FILE (TOML): a route, events and faults
+                      on the wire over the simulated receiver (docs/scenarios.md)
+  --seed N            the scenario's faults draw from seed N (default 1)
+  --start-time TIME   the scenario starts at TIME, YYYY-MM-DDThh:mm:ssZ (UTC);
+                      default: now
+  --fast              the scenario's time runs as fast as the outputs take it
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
@@ -197,7 +223,8 @@ alone, for example for gpsd:
 Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
 SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,
 the file cannot be read or the echo cannot be written, 2 for a bad option or
-a network output that cannot be opened (nothing is sent then).
+a network output that cannot be opened or a scenario file that cannot be
+read (nothing is sent then).
 )";
 }
 

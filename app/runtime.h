@@ -52,6 +52,9 @@ struct RuntimeParts {
     platform::MessageSink& sink;
     // A fresh single-shot timer, for the quiet periods of notices.
     std::function<std::unique_ptr<platform::Timer>()> makeTimer;
+    // Makes the source of a simulated transmission (a scenario); none: the
+    // plain simulation.
+    decltype(TransmissionParts::makeSimulationSource) makeSimulationSource = {};
 };
 
 // One run of Korvane, wired the same with and without the window: the state,
