@@ -82,6 +82,24 @@ TEST_P(GoldenStreams, AnExampleScenarioSendsItsTranscript)
     FAIL() << "the transcripts differ";
 }
 
+TEST(ScenarioDocsTest, TheWorkedExampleReadsAndRunsToItsEnd)
+{
+    std::string reason;
+    const auto docs = fileText(std::string(KORVANE_EXAMPLES) + "/../scenarios.md", reason);
+    ASSERT_TRUE(docs);
+    const auto begin = docs->find("```toml\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = docs->find("```", begin + 8);
+    auto read = readScenario(docs->substr(begin + 8, end - begin - 8), "scenarios.md", fileText);
+    ASSERT_TRUE(std::holds_alternative<Scenario>(read)) << std::get<ScenarioError>(read).text();
+    nmea::SimulatedReceiver receiver;
+    ScenarioSource source(receiver, std::get<Scenario>(read), { 0, 7, true }, {});
+    RecordingLine line;
+    // Three minutes, a cycle a second, then the end: the first wait and
+    // one after each cycle.
+    EXPECT_EQ(runSource(source, line, 1000).size(), 1u + 180u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenStreams, ::testing::Values("harbour-exit", "degraded-sky", "faulty-stream"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
