@@ -32,8 +32,14 @@ void reportFix(std::vector<std::string>& sentences, FixMode fix)
     const std::string mode = fix == FixMode::None ? "1" : fix == FixMode::TwoD ? "2" : "3";
     for (std::string& sentence : sentences) {
         const std::string address = sentence.substr(0, 6);
-        if (address == "$GPGGA")
+        if (address == "$GPGGA") {
             replaceField(sentence, 6, quality);
+            // A 2D fix has no height: the field stays empty, its unit too.
+            if (fix == FixMode::TwoD) {
+                replaceField(sentence, 9, "");
+                replaceField(sentence, 10, "");
+            }
+        }
         else if (address == "$GPRMC")
             replaceField(sentence, 2, status);
         else if (address == "$GPGSA")
