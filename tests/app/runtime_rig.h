@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "app/scenario_setup.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
@@ -127,7 +128,7 @@ struct RuntimeRig {
     std::vector<platform::FakeTimer*> noticeTimers;
     std::unique_ptr<app::Runtime> runtime;
 
-    explicit RuntimeRig(app::Options options = headless())
+    explicit RuntimeRig(app::Options options = headless(), app::SimulationSourceMaker makeSimulationSource = {})
     {
         app::SerialLine line;
         auto owned = std::make_unique<LoggedPort>(log, loop);
@@ -136,11 +137,13 @@ struct RuntimeRig {
         line.overrideDevice = options.device;
         runtime = std::make_unique<app::Runtime>(options,
             app::RuntimeParts { timer, clock, random, files, store, messages, dialog, std::move(line), outputs,
-                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink, [this] {
+                options.echo ? &echo : nullptr, quit, &watchdog, loop, sink,
+                [this] {
                     auto t = std::make_unique<platform::FakeTimer>();
                     noticeTimers.push_back(t.get());
                     return t;
-                } });
+                },
+                std::move(makeSimulationSource) });
         loop.onExit = [this](int status) { log.push_back("exit " + std::to_string(status)); };
     }
 
