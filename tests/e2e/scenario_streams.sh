@@ -20,12 +20,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-port=$((30000 + RANDOM % 10000))
+# A port nothing listens on now, as the kernel picks them: other tests and
+# programs on this machine use ports too.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
 # A network output alone: nothing paces the fast run but the outputs, and
 # nobody listens.
 run() {  # scenario seed echo
-  "$korvane" --headless --tcp "127.0.0.1:$port" --scenario "$1" --seed "$2" --start-time 2026-03-01T12:00:00Z \
-    --interval 1000 --fast --echo >"$3" 2>"$work/err"
+  "$korvane" --headless --tcp "127.0.0.1:$(free_port)" --scenario "$1" --seed "$2" \
+    --start-time 2026-03-01T12:00:00Z --interval 1000 --fast --echo >"$3" 2>"$work/err"
 }
 
 for name in harbour-exit degraded-sky faulty-stream; do
@@ -43,9 +46,11 @@ for name in harbour-exit degraded-sky faulty-stream; do
 
   if [ -n "$gpsd" ]; then
     # gpsd connects when gpspipe watches, and socat then hands it the bytes.
-    feed=$((port + 1)) control=$((port + 2))
+    feed=$(free_port) control=$(free_port)
     "$socat" -u "FILE:$golden/$name.golden" "TCP-LISTEN:$feed,bind=127.0.0.1,reuseaddr" &
     socat_pid=$!
+    # Looked at, not connected to: socat serves one connection, gpsd's.
+    for _ in $(seq 100); do ss -Hltn "sport = :$feed" | grep -q . && break; sleep 0.1; done
     "$gpsd" -N -b -D 4 -S "$control" -F "$work/gpsd.sock" "tcp://127.0.0.1:$feed" 2>"$work/gpsd.err" &
     gpsd_pid=$!
     for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$control") 2>/dev/null && break; sleep 0.1; done
@@ -66,6 +71,5 @@ for name in harbour-exit degraded-sky faulty-stream; do
       || fail "$name: gpsd"
   fi
   [ "$failures" -eq 0 ] && echo "ok   $name"
-  port=$((port + 3))
 done
 exit $((failures > 0))
