@@ -39,8 +39,7 @@ void reportFix(std::vector<std::string>& sentences, FixMode fix)
                 replaceField(sentence, 9, "");
                 replaceField(sentence, 10, "");
             }
-        }
-        else if (address == "$GPRMC")
+        } else if (address == "$GPRMC")
             replaceField(sentence, 2, status);
         else if (address == "$GPGSA")
             replaceField(sentence, 2, mode);
