@@ -16,7 +16,9 @@ namespace {
 struct ScenarioFile {
     explicit ScenarioFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     ~ScenarioFile() { std::remove(path.c_str()); }
-    std::string path = ::testing::TempDir() + "korvane_scenario_run_test.toml";
+    // One a test: ctest runs the tests side by side.
+    std::string path
+        = ::testing::TempDir() + "korvane_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".toml";
 };
 
 TEST(ScenarioRunTest, AScenarioFileThatCannotBeReadSaysWhereAndWhy)
@@ -66,6 +68,35 @@ TEST(ScenarioRunTest, AHeadlessRunFollowsTheScenarioAndEndsWithItAtStatusZero)
     EXPECT_EQ(rig.runtime->receiver().model().satellitesInUse, 9);
     // The fast run asked for no waits between its cycles.
     EXPECT_EQ(rig.timer.lastInterval, 0);
+}
+
+TEST(ScenarioRunTest, ASentenceCutWithoutItsLineEndRunsOnIntoTheNextOnTheLine)
+{
+    ScenarioFile file("[start]\nsatellites = 4\n[[fault]]\nfrom = \"00:00:01\"\nto = \"00:00:02\"\n"
+                      "truncate_no_crlf = 1\n[end]\nat = \"00:00:03\"\n");
+    const auto read = app::loadScenario(file.path);
+    ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
+    app::Options options = RuntimeRig::headless();
+    options.startTime = 1772366400;
+    options.fast = true;
+    RuntimeRig rig(options, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
+    rig.runtime->state().text5.set("1000");
+    rig.runtime->transmission().send();
+    rig.runToExit();
+    EXPECT_EQ(rig.log.back(), "exit 0");
+
+    // Three cycles of five sentences; the second cycle's are all cut, each
+    // running on into the next, the last into the third cycle's first.
+    const std::string& wire = rig.port->written;
+    ASSERT_EQ(rig.echo.written.size(), 15u);
+    std::string expected;
+    for (std::size_t i = 0; i < 15; ++i) {
+        const std::string& piece = rig.echo.written[i];
+        const bool cut = i >= 5 && i < 10;
+        EXPECT_EQ(piece.find('*') == std::string::npos, cut) << piece;
+        expected += piece + (cut ? "" : "\r\n");
+    }
+    EXPECT_EQ(wire, expected);
 }
 
 } // namespace
