@@ -1,4 +1,5 @@
-// Any bytes as a scenario file, and as the GPX file it may name: reading
+// Any bytes as a scenario file and, after a NUL byte, the GPX file it may
+// name (a scenario never holds a NUL, so the two never mix): reading
 // must never crash and gives either a scenario or an error with a message
 // and a line within the text; a scenario read then runs for a while, and
 // every sentence it puts on the line is whole text without a line end
@@ -53,12 +54,16 @@ int lines(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace korvane::scenario;
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    // The GPX file any path names is the same bytes.
-    auto read = readScenario(text, "fuzz.toml", [&](const std::string&, std::string&) { return text; });
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = bytes.find('\0');
+    const std::string text = bytes.substr(0, nul);
+    const std::string gpx = nul == std::string::npos ? "" : bytes.substr(nul + 1);
+    // Every path names the same GPX file.
+    auto read = readScenario(text, "fuzz.toml", [&](const std::string&, std::string&) { return gpx; });
     if (auto* error = std::get_if<ScenarioError>(&read)) {
         require(!error->what.empty(), "an error says what is wrong");
-        require(error->line >= 0 && error->line <= lines(text) + 1, "an error's line is in the file");
+        const std::string& file = error->file == "fuzz.toml" ? text : gpx;
+        require(error->line >= 0 && error->line <= lines(file) + 1, "an error's line is in its file");
         return 0;
     }
     korvane::nmea::SimulatedReceiver receiver;
