@@ -7,6 +7,7 @@
 #include "app/network_outputs.h"
 #include "app/real_world.h"
 #include "app/runtime.h"
+#include "app/scenario_setup.h"
 #include "app/serial_line.h"
 #include "platform/posix/console_message_box.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
@@ -58,6 +59,16 @@ int runHeadless(int argc, char** argv, const Options& options)
         }
         return 2;
     }
+    // A scenario that cannot be read is a bad option too.
+    std::optional<scenario::Scenario> script;
+    if (options.scenario) {
+        auto loaded = loadScenario(*options.scenario);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            sink.say(*error);
+            return 2;
+        }
+        script = std::get<scenario::Scenario>(std::move(loaded));
+    }
     auto line = openSerialLine(options, sink);
     if (!line)
         return 1;
@@ -66,7 +77,10 @@ int runHeadless(int argc, char** argv, const Options& options)
     // From here on, standard error never holds up the line.
     platform::ConsoleMessageBox messages(world.sink, world.loop);
     NoFileDialog dialog(world.loop);
-    Runtime runtime(options, world.parts(std::move(*line), messages, dialog, quitSignals, watchdog));
+    RuntimeParts parts = world.parts(std::move(*line), messages, dialog, quitSignals, watchdog);
+    if (script)
+        parts.makeSimulationSource = scenarioSourceMaker(*script, options);
+    Runtime runtime(options, std::move(parts));
     // The port last used in the window stays the default without one.
     WindowPlacement unusedPlacement;
     readSettings(runtime.settings(), runtime.state(), unusedPlacement);

@@ -8,6 +8,7 @@
 #include "base/text_rules.h"
 #include "nmea/position_entry.h"
 #include "platform/line_rate.h"
+#include "scenario/scenario_time.h"
 #include "state/port_pair.h"
 
 namespace korvane::app {
@@ -107,6 +108,17 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                  return n && platform::isLineSpeed(*n) && (o.baud = static_cast<int>(*n), true);
              },
                 lineSpeeds.c_str() } },
+        { "scenario", { text(o.scenario), "a scenario file (TOML)" } },
+        { "seed",
+            { [&](const std::string& v) {
+                 std::uint64_t n = 0;
+                 auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                 return ec == std::errc() && end == v.data() + v.size() && !v.empty() && (o.seed = n, true);
+             },
+                "a whole number from 0" } },
+        { "start-time",
+            { [&](const std::string& v) { return (o.startTime = scenario::utcInstant(v)).has_value(); },
+                "a UTC time YYYY-MM-DDThh:mm:ssZ, e.g. 2026-03-01T12:00:00Z" } },
         { "count",
             { [&](const std::string& v) {
                  auto n = wholeNumber(v);
@@ -123,6 +135,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "list-ports", &o.listPorts },
         { "mark-simulated", &o.markSimulated },
         { "wait-for-consumer", &o.waitForConsumer },
+        { "fast", &o.fast },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -165,6 +178,13 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         return OptionError { "--device and --virtual cannot be used together" };
     if (o.echo && !o.headless)
         return OptionError { "--echo works only with --headless" };
+    if (o.scenario && o.file)
+        return OptionError { "--scenario and --file cannot be used together" };
+    if (!o.scenario && (o.seed || o.startTime || o.fast))
+        return OptionError { std::string(o.seed    ? "--seed"
+                                     : o.startTime ? "--start-time"
+                                                   : "--fast")
+            + " works only with --scenario" };
     if (o.send && o.headless)
         return OptionError { "--send is for the window; --headless sends at once" };
     return o;
@@ -211,6 +231,12 @@ and runs to its end.
                       opened the virtual port or a TCP client has connected
                       (a device is taken as read from at once); with --send
                       in the window as well
+  --scenario FILE      run the scenario FILE (TOML): a route, events and faults
+                      on the wire over the simulated receiver (docs/scenarios.md)
+  --seed N            the scenario's faults draw from seed N (default 1)
+  --start-time TIME   the scenario starts at TIME, YYYY-MM-DDThh:mm:ssZ (UTC);
+                      default: now
+  --fast              the scenario's time runs as fast as the outputs take it
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
@@ -232,7 +258,8 @@ Sentences=LIST, Talker=XX and MarkSimulated=1 say; the options above win.
 Exit status (headless): 0 at a normal end or when ended by a signal (SIGTERM,
 SIGINT, SIGHUP, SIGQUIT, SIGUSR1), 1 when the port cannot be opened or fails,
 the file cannot be read or the echo cannot be written, 2 for a bad option or
-a network output that cannot be opened (nothing is sent then).
+a network output that cannot be opened or a scenario file that cannot be
+read (nothing is sent then).
 )";
 }
 

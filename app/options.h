@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -44,6 +45,10 @@ struct Options {
     bool markSimulated = false;
     std::optional<int> baud; // the line's speed, one of platform::kLineSpeeds
     bool waitForConsumer = false; // send nothing until a consumer is there
+    std::optional<std::string> scenario; // run this scenario file (TOML) instead of the plain simulation
+    std::optional<std::uint64_t> seed; // for the scenario's faults
+    std::optional<std::int64_t> startTime; // the scenario's start, seconds since 1970 UTC
+    bool fast = false; // the scenario's time as fast as the outputs take it
 
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams

@@ -17,8 +17,8 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
 {
     transmission_ = std::make_unique<Transmission>(state_,
         TransmissionParts { *parts_.line.port, parts_.timer, parts_.clock, parts_.random, parts_.files, parts_.messages,
-            parts_.fileDialog, [this](int port) { return deviceForPort(port); }, parts_.outputs.outputs(),
-            &receiver_ });
+            parts_.fileDialog, [this](int port) { return deviceForPort(port); }, parts_.outputs.outputs(), &receiver_,
+            parts_.makeSimulationSource });
     transmission_->setDeviceOverride(parts_.line.overrideDevice);
     transmission_->setCountLimit(options_.count);
     if (parts_.echo) {

@@ -56,6 +56,9 @@ struct RuntimeParts {
     // The sink shows a status line (headless, standard error a terminal):
     // a playback's progress is kept up to date there.
     bool progressLine = false;
+    // Makes the source of a simulated transmission (a scenario); none: the
+    // plain simulation.
+    decltype(TransmissionParts::makeSimulationSource) makeSimulationSource = {};
 };
 
 // One run of Korvane, wired the same with and without the window: the state,

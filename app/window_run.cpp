@@ -7,6 +7,7 @@
 #include "app/output_form_choice.h"
 #include "app/real_world.h"
 #include "app/runtime.h"
+#include "app/scenario_setup.h"
 #include "app/serial_line.h"
 #include "platform/line_rate.h"
 #include "platform/posix/posix_settings_store.h"
@@ -52,6 +53,15 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtQuitSignals quitSignals;
     // Before the window exists, a problem can only be said on the console.
     platform::StreamMessageSink console;
+    std::optional<scenario::Scenario> script;
+    if (options.scenario) {
+        auto loaded = loadScenario(*options.scenario);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            console.say(*error);
+            return 2;
+        }
+        script = std::get<scenario::Scenario>(std::move(loaded));
+    }
     platform::PosixSettingsStore store(settingsFileName);
     const std::vector<std::string> settingsFileLines = readAllLines(store);
     // The line's speed: the command line's, else the settings file's.
@@ -70,7 +80,11 @@ int runWindow(int argc, char** argv, const Options& options)
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
     RealWorld world(options, outputs);
-    Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
+    RuntimeParts parts = world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog);
+    // Every Send runs the scenario from its start; the controls follow it.
+    if (script)
+        parts.makeSimulationSource = scenarioSourceMaker(*script, options);
+    Runtime runtime(options, std::move(parts));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
     runtime.onPlaybackPosition

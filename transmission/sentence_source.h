@@ -23,6 +23,9 @@ public:
     // it whole; only then is it logged, passed on and given to the other
     // outputs. When the port refused it, nothing of it is on the line.
     virtual bool put(const std::string& sentence) = 0;
+    // As put, but without the CR LF: a sentence cut short on the wire (a
+    // scripted fault), which the next line then runs on from.
+    virtual bool putUnterminated(const std::string& bytes) = 0;
     // A simulated sentence the line did not take (its cycle held back): the
     // other outputs (network clients) still get it, since the serial line's
     // backlog must never hold them back.

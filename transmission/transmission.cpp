@@ -47,7 +47,9 @@ struct Transmission::Impl : SentenceLine {
     // The line was behind (or took a sentence): lineOverloaded as the rule says.
     void lineBehind(bool wholeCycle);
     void lineTookSentence();
-    bool put(const std::string& sentence) override;
+    bool put(const std::string& sentence) override { return write(sentence, text::framed(sentence)); }
+    bool putUnterminated(const std::string& bytes) override { return write(bytes, bytes); }
+    bool write(const std::string& sentence, const std::string& line);
     void passOn(const std::string& sentence) override;
 
     bool underWay() const { return phase == Phase::Running || phase == Phase::Stopping; }
@@ -331,10 +333,9 @@ void Transmission::Impl::lineTookSentence()
     state.lineOverloaded.set(overload.shown());
 }
 
-bool Transmission::Impl::put(const std::string& sentence)
+bool Transmission::Impl::write(const std::string& sentence, const std::string& line)
 {
     const unsigned s = session;
-    const std::string line = text::framed(sentence);
     if (!parts.port.write(line)) {
         // Refused whole: nothing of it is on the line, so nothing is logged.
         // A line that failed refuses too, but is not behind: it says so

@@ -129,6 +129,41 @@ TEST(Options, WaitForConsumerIsAFlag)
     EXPECT_FALSE(parsed({ "--headless", "--virtual" }).waitForConsumer);
 }
 
+TEST(Options, AScenarioTakesItsSeedStartTimeAndPace)
+{
+    Options o = parsed({ "--headless", "--scenario", "s.toml", "--seed=18446744073709551615", "--start-time",
+        "2026-03-01T12:00:00Z", "--fast" });
+    EXPECT_EQ(o.scenario, "s.toml");
+    EXPECT_EQ(o.seed, 18446744073709551615ULL);
+    EXPECT_EQ(o.startTime, 1772366400); // seconds since 1970
+    EXPECT_TRUE(o.fast);
+    Options plain = parsed({ "--scenario=s.toml" });
+    EXPECT_FALSE(plain.seed);
+    EXPECT_FALSE(plain.startTime);
+    EXPECT_FALSE(plain.fast);
+
+    const std::pair<std::vector<std::string>, const char*> wrong[] = {
+        { { "--scenario", "s.toml", "--seed", "-1" }, "--seed" },
+        { { "--scenario", "s.toml", "--seed", "18446744073709551616" }, "--seed" },
+        { { "--scenario", "s.toml", "--seed", "7x" }, "--seed" },
+        { { "--scenario", "s.toml", "--start-time", "2026-03-01 12:00:00" }, "--start-time" },
+        { { "--scenario", "s.toml", "--start-time", "2026-02-29T12:00:00Z" }, "--start-time" },
+        { { "--scenario", "s.toml", "--start-time", "2026-03-01T24:00:00Z" }, "--start-time" },
+        { { "--scenario", "s.toml", "--fast=yes" }, "--fast" },
+        { { "--scenario", "s.toml", "--file", "a.log" }, "--file" },
+        { { "--seed", "7" }, "--seed works only with --scenario" },
+        { { "--start-time", "2026-03-01T12:00:00Z" }, "--start-time works only with --scenario" },
+        { { "--fast" }, "--fast works only with --scenario" },
+        { { "--scenario" }, "--scenario" },
+    };
+    for (const auto& [args, named] : wrong) {
+        auto result = parseOptions(args);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(result)) << args.back();
+        EXPECT_NE(std::get<OptionError>(result).message.find(named), std::string::npos)
+            << std::get<OptionError>(result).message;
+    }
+}
+
 TEST(Options, IntervalTakesEveryValueTheWindowKeeps)
 {
     for (const char* ms : { "1", "10", "2500", "5000" }) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "app/scenario_setup.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
@@ -135,8 +136,10 @@ struct RuntimeRig {
     bool progressLine = false; // standard error is a terminal
     std::unique_ptr<app::Runtime> runtime;
 
-    // `before` sets up the parts before the run is made.
-    explicit RuntimeRig(app::Options options = headless(), std::function<void(RuntimeRig&)> before = nullptr)
+    // `before` sets up the parts before the run is made; `makeSimulationSource`
+    // makes a scenario's source.
+    explicit RuntimeRig(app::Options options = headless(), std::function<void(RuntimeRig&)> before = nullptr,
+        app::SimulationSourceMaker makeSimulationSource = {})
     {
         app::SerialLine line;
         auto owned = std::make_unique<LoggedPort>(log, loop);
@@ -153,7 +156,7 @@ struct RuntimeRig {
                     noticeTimers.push_back(t.get());
                     return t;
                 },
-                progressLine });
+                progressLine, std::move(makeSimulationSource) });
         loop.onExit = [this](int status) { log.push_back("exit " + std::to_string(status)); };
     }
 
