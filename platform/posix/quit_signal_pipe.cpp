@@ -57,13 +57,22 @@ bool quitSignalSeen()
     return quitSignalArrived != 0;
 }
 
-QuitSignalPipe::QuitSignalPipe()
+void catchQuitSignalsFromNow()
 {
     std::signal(SIGPIPE, SIG_IGN);
     eventLoopThread = pthread_self();
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    // Kept when it is already open: a signal caught before the owner came
+    // waits in it.
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
         return;
+    }
     setDisposition(onSignal);
+}
+
+QuitSignalPipe::QuitSignalPipe()
+{
+    catchQuitSignalsFromNow();
 }
 
 QuitSignalPipe::~QuitSignalPipe()
