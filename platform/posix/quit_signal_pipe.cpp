@@ -68,6 +68,13 @@ void catchQuitSignalsFromNow()
         return;
     }
     setDisposition(onSignal);
+    // A parent may hold them off across fork and exec; one it sent meanwhile
+    // is taken now, and later ones as they come.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    for (int signal : quitSignalNumbers)
+        sigaddset(&quitSignals, signal);
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
 }
 
 QuitSignalPipe::QuitSignalPipe()
