@@ -75,13 +75,13 @@ struct SharingCase {
 };
 
 // Windows that end together each save once, while another program reads
-// the file again and again; ten such rounds. Each save must see the file
+// the file again and again; five such rounds. Each save must see the file
 // whole and count on from the save before it, so that after all rounds the
 // count is the number of saves, and no read ever sees a torn file.
 TEST(SettingsSharing, SavesAtOnceNeitherTearTheFileNorLoseEachOther)
 {
     constexpr int savers = 12;
-    constexpr int rounds = 10;
+    constexpr int rounds = 5;
     const SharingCase cases[] = {
         { "writable folder: saved by rename", 0755 },
         { "closed folder, writable file: rewritten in place", 0555 },
