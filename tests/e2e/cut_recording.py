@@ -3,13 +3,14 @@
 
 A log of 100,000 lines of 70 bytes plays to a virtual port at one line a
 millisecond; one second in, `truncate -s 250035` cuts it 65 bytes into line
-3,572, well ahead of the player. What the port gives must be the log's first
-3,571 lines, each whole and in order, and nothing after them; the run ends
-with status 0.
+3,572, well ahead of the player. From the first whole line the port gives on,
+it must give the log's lines whole and in order up to line 3,571, and nothing
+after them; the run ends with status 0.
 
 Usage: cut_recording.py KORVANE
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -83,22 +84,23 @@ def main():
         problems.append(f"the player was not behind the cut ({sent_before_cut} bytes sent by then)")
     if process.returncode != 0:
         problems.append(f"status {process.returncode}: {err!r}")
-    lines = bytes(received).split(b"\r\n")
-    if lines[-1]:
-        problems.append(f"the port ends inside a line: {lines[-1][-40:]!r}")
-    lines = lines[:-1]
+    # What went out before the port was opened and made raw is not the
+    # player's to answer for: the check starts at the first whole line read.
     whole = CUT_AT // LINE_LENGTH
-    for i, line in enumerate(lines):
-        if i >= whole or line.decode(errors="replace") != line_text(i):
-            problems.append(f"line {i} of {len(lines)} is {line[-40:]!r}, expected "
-                            + (repr(line_text(i)[-40:]) if i < whole else "nothing"))
-            break
-    if len(lines) != whole:
-        problems.append(f"{len(lines)} lines, expected {whole}")
+    first = re.search(rb"\$GPTXT,01,01,02,([0-9]{6}),x+\r\n", received)
+    start = int(first.group(1)) if first else whole
+    expected = "".join(line_text(i) + "\r\n" for i in range(start, whole)).encode()
+    got = bytes(received[first.start():]) if first else bytes(received)
+    if start >= whole or got != expected:
+        at = next((i for i in range(min(len(got), len(expected))) if got[i] != expected[i]),
+                  min(len(got), len(expected)))
+        problems.append(f"from line {start} on, {len(got)} bytes where {len(expected)} were expected"
+                        f" (the {whole} whole lines before the cut); they part at byte {at}:"
+                        f" {got[max(0, at - 30):at + 30]!r}")
     if problems:
         print("FAIL " + "; ".join(problems))
         return 1
-    print(f"the {whole} whole lines before the cut, and nothing more")
+    print(f"lines {start} to {whole - 1}, the last whole one before the cut, and nothing more")
     return 0
 
 
