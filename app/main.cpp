@@ -11,6 +11,7 @@
 #include "app/window_run.h"
 #include "platform/posix/posix_serial_devices.h"
 #include "platform/posix/posix_settings_store.h"
+#include "platform/posix/quit_signal_pipe.h"
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/stream_message_sink.h"
 #include "settings/port_devices.h"
@@ -20,7 +21,12 @@
 int main(int argc, char** argv)
 {
     using namespace korvane::app;
+    // The standard descriptors first, so that the signal pipe never takes
+    // one of their numbers; then, before anything else is made, the quit
+    // signals: one in the first milliseconds waits for the loop, which ends
+    // the run as Quit does, the link removed.
     korvane::platform::openMissingStandardDescriptors();
+    korvane::platform::catchQuitSignalsFromNow();
     auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* error = std::get_if<OptionError>(&parsed)) {
         korvane::platform::StreamMessageSink().say(error->message + " (try 'korvane --help')");

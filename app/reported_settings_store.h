@@ -19,11 +19,14 @@ public:
 
     std::optional<Content> read() override { return store_.read(); }
     Written write(const std::string& bytes) override;
+    Written update(const Change& change) override;
 
     // Why the last write was refused; empty when it went through.
     const std::string& problem() const { return problem_; }
 
 private:
+    Written reported(Written written);
+
     platform::SettingsStore& store_;
     platform::MessageSink& sink_;
     std::string problem_;

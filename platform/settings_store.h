@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,14 @@ public:
     // a file the user may not write, or one that is not a regular file, is
     // left as it is.
     virtual Written write(const std::string& bytes) = 0;
+
+    // What a save makes of the file as it is now (nothing: no file to read).
+    using Change = std::function<std::string(const std::optional<Content>& now)>;
+
+    // Reads the file and writes what `change` makes of it, as write() does,
+    // with no other save in between: each save builds on the one before it,
+    // whole. A store nobody else shares simply reads, then writes.
+    virtual Written update(const Change& change) { return write(change(read())); }
 };
 
 } // namespace korvane::platform

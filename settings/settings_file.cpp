@@ -168,12 +168,15 @@ std::vector<std::string> readAllLines(platform::SettingsStore& store)
 platform::SettingsStore::Written writeSettings(
     platform::SettingsStore& store, const WindowState& state, const WindowPlacement& placement)
 {
-    std::string bytes;
-    for (const auto& line : settingsLines(state, placement, readAllLines(store))) {
-        bytes += line;
-        bytes += "\r\n";
-    }
-    return store.write(bytes);
+    return store.update([&](const std::optional<platform::SettingsStore::Content>& now) {
+        std::string bytes;
+        const auto lines = now ? splitSettingsLines(*now) : std::vector<std::string>();
+        for (const auto& line : settingsLines(state, placement, lines)) {
+            bytes += line;
+            bytes += "\r\n";
+        }
+        return bytes;
+    });
 }
 
 } // namespace korvane

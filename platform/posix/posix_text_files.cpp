@@ -1,8 +1,10 @@
 #include "platform/posix/posix_text_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +41,10 @@ public:
             }
             if (splitter_.tooLong())
                 return Status::Error;
-            const ssize_t n = ::read(fd_, buffer_.get(), PosixTextFiles::kReadBufferSize);
+            const std::size_t room = readableNow();
+            if (room == 0)
+                return endOfFile(line);
+            const ssize_t n = ::read(fd_, buffer_.get(), room);
             if (n > 0) {
                 consumed_ += n;
                 unread_ = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
@@ -53,11 +58,7 @@ public:
             // writer has come and gone; before any writer came, more may come.
             if (fifo_ && !writerHasClosed())
                 return Status::NotYet;
-            ended_ = true;
-            if (splitter_.unfinished().empty() || !lastLineWasComplete())
-                return Status::End;
-            line = splitter_.takeUnfinished();
-            return Status::Line;
+            return endOfFile(line);
         }
     }
 
@@ -68,16 +69,47 @@ private:
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
     }
 
-    // A last line without an end is a line when it is not the cut remainder
-    // of a file that shrank, nor a line whose writer may still be adding to it.
-    bool lastLineWasComplete() const
+    // How much the next read may take. A regular file is looked at before
+    // every read: once it is seen smaller than it was, it ends at the
+    // smallest size seen, so that bytes written after a cut are never joined
+    // to the line the cut ended.
+    std::size_t readableNow()
+    {
+        if (!regular_)
+            return PosixTextFiles::kReadBufferSize;
+        struct stat st { };
+        if (::fstat(fd_, &st) != 0)
+            return PosixTextFiles::kReadBufferSize; // the read says what is wrong
+        if (st.st_size < std::max(largestSeen_, consumed_))
+            endsAt_ = std::min(endsAt_.value_or(st.st_size), st.st_size);
+        largestSeen_ = std::max(largestSeen_, st.st_size);
+        if (!endsAt_)
+            return PosixTextFiles::kReadBufferSize;
+        if (*endsAt_ <= consumed_)
+            return 0;
+        return static_cast<std::size_t>(
+            std::min<off_t>(*endsAt_ - consumed_, static_cast<off_t>(PosixTextFiles::kReadBufferSize)));
+    }
+
+    Status endOfFile(std::string& line)
+    {
+        ended_ = true;
+        if (splitter_.unfinished().empty() || !lastLineWasComplete())
+            return Status::End;
+        line = splitter_.takeUnfinished();
+        return Status::Line;
+    }
+
+    // A last line without an end is a line only when all of it was in the
+    // file when it was opened and the file never shrank under the reader:
+    // otherwise it is the remainder of a cut, or a line its writer may still
+    // be adding to.
+    bool lastLineWasComplete()
     {
         if (!regular_)
             return true;
-        struct stat st { };
-        if (::fstat(fd_, &st) != 0 || st.st_size < consumed_)
-            return false; // truncated under us: the line read was cut
-        return consumed_ <= sizeAtOpen_;
+        readableNow(); // notices a shrink since the last read
+        return !endsAt_ && consumed_ <= sizeAtOpen_;
     }
 
     int fd_;
@@ -85,6 +117,8 @@ private:
     bool fifo_;
     off_t sizeAtOpen_;
     off_t consumed_ = 0;
+    off_t largestSeen_ = sizeAtOpen_;
+    std::optional<off_t> endsAt_; // set once the file was seen to shrink
     std::unique_ptr<char[]> buffer_;
     std::string_view unread_;
     LineSplitter splitter_;

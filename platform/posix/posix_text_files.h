@@ -12,10 +12,12 @@ namespace korvane::platform {
 // terminal plays its lines as they come. They read through a fixed buffer,
 // so a file of any size plays in constant memory. A line may be up to
 // kMaxStreamLineLength bytes and is never cut; a longer one is a read error.
-// A regular file that shrinks under the reader (log rotation) ends there: the
-// complete lines read before it shrank still go out, its cut last line does
-// not. A last line without an end goes out when all of it was in the file
-// when it was opened (or, on a pipe, when the writer has closed).
+// A regular file that shrinks under the reader (log rotation, or a cut ahead
+// of it) ends at the smallest size seen: every complete line before that end
+// still goes out, the cut last line does not, and nothing written after the
+// cut is joined to it. A last line without an end goes out when all of it
+// was in the file when it was opened and the file never shrank (or, on a
+// pipe, when the writer has closed).
 class PosixTextFiles : public LineStreams {
 public:
     static constexpr std::size_t kMaxStreamLineLength = 1024 * 1024;

@@ -57,13 +57,29 @@ bool quitSignalSeen()
     return quitSignalArrived != 0;
 }
 
-QuitSignalPipe::QuitSignalPipe()
+void catchQuitSignalsFromNow()
 {
     std::signal(SIGPIPE, SIG_IGN);
     eventLoopThread = pthread_self();
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    // Kept when it is already open: a signal caught before the owner came
+    // waits in it.
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
         return;
+    }
     setDisposition(onSignal);
+    // A parent may hold them off across fork and exec; one it sent meanwhile
+    // is taken now, and later ones as they come.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    for (int signal : quitSignalNumbers)
+        sigaddset(&quitSignals, signal);
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
+}
+
+QuitSignalPipe::QuitSignalPipe()
+{
+    catchQuitSignalsFromNow();
 }
 
 QuitSignalPipe::~QuitSignalPipe()

@@ -27,6 +27,15 @@ public:
     int takeFirstSignal();
 };
 
+// Catches the quit signals from now on, before the QuitSignalPipe that reads
+// them exists: one that arrives meanwhile waits in the pipe, and the next
+// QuitSignalPipe made (on this thread) hands it to its event loop. Call it
+// first thing in main(), so that no signal in the first milliseconds ends
+// the program by the default action and leaves behind what it made. The
+// quit signals are unblocked on this thread: one a parent held off across
+// fork and exec is taken at once.
+void catchQuitSignalsFromNow();
+
 // Whether a quit signal has arrived, set by the handler itself, so that a
 // call that waits and is interrupted can see that it should stop waiting
 // even before the event loop has heard of it.

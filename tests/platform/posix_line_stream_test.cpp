@@ -242,6 +242,69 @@ TEST(PosixLineStream, AFileThatShrinksOrGrowsSendsNoCutLine)
     }
 }
 
+// A log several read buffers long, cut ahead of the reader while it plays
+// (`truncate -s` on a recording being played): every line wholly before the
+// cut goes out, the line the cut went through does not, and what is written
+// at the new end once the reader has seen the file shrink is never joined to
+// that line.
+TEST(PosixLineStream, ACutAheadOfTheReaderSendsOnlyTheLinesBeforeIt)
+{
+    constexpr std::size_t lineLength = 70; // 68 bytes and CR LF
+    constexpr std::size_t lineCount = 10000; // about ten read buffers
+    auto lineText = [](std::size_t i) {
+        std::string text = "$GPGGA," + std::to_string(i) + ",";
+        return text + std::string(lineLength - 2 - text.size(), 'x');
+    };
+    std::string log;
+    for (std::size_t i = 0; i < lineCount; ++i)
+        log += lineText(i) + "\r\n";
+    ASSERT_GT(log.size(), 3 * PosixTextFiles::kReadBufferSize);
+
+    struct Case {
+        const char* name;
+        std::size_t cutAt;
+        std::string appended; // after the reader has read on past a buffer
+        std::size_t linesOut;
+    };
+    const std::size_t ahead = 3 * PosixTextFiles::kReadBufferSize + 35;
+    const std::size_t atLineEnd = ahead / lineLength * lineLength;
+    // More than one buffer's worth of lines: the reader reads again meanwhile.
+    const std::size_t readOnBeforeAppending = PosixTextFiles::kReadBufferSize / lineLength + 10;
+    const Case cases[] = {
+        { "cut in the middle of a line", ahead, "", ahead / lineLength },
+        { "cut after the LF", atLineEnd, "", ahead / lineLength },
+        { "cut between CR and LF: a CR ends a line", atLineEnd - 1, "", ahead / lineLength },
+        { "cut in a line, then more lines written", ahead, "more\r\nlines\r\n", ahead / lineLength },
+        { "cut in a line, then the rest of that line", ahead, log.substr(ahead, lineLength), ahead / lineLength },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("log.nmea");
+        writeFile(path, log);
+        PosixTextFiles files;
+        auto stream = files.openLineStream(path);
+        ASSERT_TRUE(stream);
+        std::string first;
+        ASSERT_EQ(stream->next(first), Status::Line);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.cutAt)), 0);
+        Lines lines { first };
+        std::string line;
+        while (lines.size() < readOnBeforeAppending && stream->next(line) == Status::Line)
+            lines.push_back(line);
+        if (!c.appended.empty())
+            writeFile(path, c.appended, std::ios::app);
+        const Lines rest = readToEnd(*stream);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        EXPECT_EQ(lines.size(), c.linesOut);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] != lineText(i)) {
+                ADD_FAILURE() << "line " << i << " is \"" << lines[i] << "\"";
+                break;
+            }
+    }
+}
+
 // Bytes arrive in pieces of any size, a CR LF often split between two: the
 // lines are the same as when everything arrives at once.
 TEST(LineSplitter, PiecesOfAnySizeGiveTheSameLines)

@@ -34,6 +34,36 @@ TEST(QuitSignalPipeTest, QuitSignalsBecomeBytesOnThePipeWithoutRestartingCalls)
     EXPECT_EQ(pipe.takeFirstSignal(), 0) << "and the pipe is empty after";
 }
 
+// A signal in the program's first moments, before the loop and the pipe's
+// owner exist, waits in the pipe: sent while the handlers are in place, or
+// sent earlier still, while a parent held it off across exec.
+TEST(QuitSignalPipeTest, ASignalBeforeThePipesOwnerWaitsForIt)
+{
+    struct Case {
+        const char* name;
+        bool blockedBeforeCatching;
+    };
+    for (const Case c :
+        { Case { "sent after catching began", false }, Case { "pending, blocked by a parent", true } }) {
+        SCOPED_TRACE(c.name);
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        if (c.blockedBeforeCatching) {
+            sigprocmask(SIG_BLOCK, &term, nullptr);
+            std::raise(SIGTERM); // pending: the default action would end the test program
+        }
+        catchQuitSignalsFromNow();
+        if (!c.blockedBeforeCatching)
+            std::raise(SIGTERM);
+        sigset_t blocked;
+        sigprocmask(SIG_SETMASK, nullptr, &blocked);
+        EXPECT_FALSE(sigismember(&blocked, SIGTERM)) << "the quit signals are taken from now on";
+        QuitSignalPipe pipe;
+        EXPECT_EQ(pipe.takeFirstSignal(), SIGTERM);
+    }
+}
+
 TEST(QuitSignalPipeTest, LateSignalsAreIgnoredOnceItIsGone)
 {
     {

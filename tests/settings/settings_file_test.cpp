@@ -297,6 +297,27 @@ TEST(SettingsRoundTrip, ClosingAndStartingAgainRestoresPortAndPlace)
     EXPECT_EQ(readAllLines(store).back(), "COM7=/dev/ttyACM0");
 }
 
+// A save builds on the file as the store hands it over inside its update,
+// not on an earlier read: where several windows save at once, only that
+// content is the one the save replaces.
+TEST(SettingsRoundTrip, ASaveBuildsOnTheFileItsUpdateHandsOver)
+{
+    struct SharedStore : platform::FakeSettingsStore {
+        Written update(const Change& change) override
+        {
+            content = "COM5=/dev/ttyUSB1\r\n"; // another window's save, just before this one
+            return FakeSettingsStore::update(change);
+        }
+    };
+    SharedStore store;
+    store.content = "COM3=/dev/ttyUSB0\r\n";
+    WindowState state;
+    state.text4.set("4");
+    ASSERT_TRUE(writeSettings(store, state, { 15, 30, windowWidth, windowHeight }).ok);
+    EXPECT_EQ(readAllLines(store).back(), "COM5=/dev/ttyUSB1");
+    EXPECT_EQ(readAllLines(store).front(), "Port=4");
+}
+
 } // namespace
 TEST(PortDevices, SettingsLinesNameDevicesForPorts)
 {
