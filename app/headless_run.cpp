@@ -37,6 +37,38 @@ private:
     platform::PostedCalls calls_;
 };
 
+// The run proper, once every network output is open: the line, the parts
+// of the world and the runtime over them.
+struct HeadlessRun {
+    HeadlessRun(const Options& options, NetworkOutputs& outputs, SerialLine line, platform::MessageSink& sink,
+        platform::QuitRequests& quitSignals)
+        : watchdog(line.removeLink)
+        , world(options, outputs)
+        , messages(sink, world.loop)
+        , dialog(world.loop)
+        , runtime(options, world.parts(std::move(line), messages, dialog, quitSignals, watchdog))
+    {
+    }
+
+    platform::PosixShutdownWatchdog watchdog;
+    RealWorld world;
+    platform::ConsoleMessageBox messages;
+    NoFileDialog dialog;
+    Runtime runtime;
+};
+
+// Says why an output cannot be used, as a bad option.
+void sayOutputErrors(platform::MessageSink& sink, const std::vector<NetworkOutputs::Error>& errors)
+{
+    for (const auto& error : errors) {
+        // The reason may begin by quoting the address; it is said once.
+        const std::string quoted = "\"" + error.address + "\": ";
+        const bool quotes = error.reason.rfind(quoted, 0) == 0;
+        sink.say(messages::consoleText(
+            "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
+    }
+}
+
 } // namespace
 
 int runHeadless(int argc, char** argv, const Options& options)
@@ -45,31 +77,39 @@ int runHeadless(int argc, char** argv, const Options& options)
     // First, so that a signal during the start is not lost: it waits for the loop.
     platform::QtQuitSignals quitSignals;
     platform::StreamMessageSink sink;
-    // Checked before anything is opened or sent: a bad address is a bad option.
-    NetworkOutputs outputs(options.tcp, options.udp);
-    if (!outputs.errors().empty()) {
-        for (const auto& error : outputs.errors()) {
-            // The reason may begin by quoting the address; it is said once.
-            const std::string quoted = "\"" + error.address + "\": ";
-            const bool quotes = error.reason.rfind(quoted, 0) == 0;
-            sink.say(messages::consoleText(
-                "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
-        }
+    // Checked before anything is opened or sent: too many outputs is a bad option.
+    if (options.tcp.size() + options.udp.size() > NetworkOutputs::kMaxOutputs) {
+        sink.say(messages::consoleText(options.udp.empty() ? "--tcp" : "--udp",
+            "at most " + std::to_string(NetworkOutputs::kMaxOutputs) + " network outputs (--tcp and --udp together); "
+                + std::to_string(options.tcp.size() + options.udp.size()) + " given"));
         return 2;
     }
-    auto line = openSerialLine(options, sink);
-    if (!line)
-        return 1;
-    platform::PosixShutdownWatchdog watchdog(line->removeLink);
-    RealWorld world(options, outputs);
-    platform::ConsoleMessageBox messages(sink, world.loop);
-    NoFileDialog dialog(world.loop);
-    Runtime runtime(options, world.parts(std::move(*line), messages, dialog, quitSignals, watchdog));
-    // The port last used in the window stays the default without one.
-    WindowPlacement unusedPlacement;
-    readSettings(runtime.settings(), runtime.state(), unusedPlacement);
-    applyOptions(options, runtime.state(), runtime.receiver());
-    world.loop.post([&runtime] { runtime.transmission().send(); });
+    // Names are looked up while the loop runs, so that a quit signal ends the
+    // wait at once; nothing is opened or sent until every output is open.
+    NetworkOutputs outputs(options.tcp, options.udp);
+    quitSignals.onQuit = [](int) { QCoreApplication::exit(0); };
+    std::unique_ptr<HeadlessRun> run;
+    outputs.whenSettled([&] {
+        // A bad address is a bad option.
+        if (!outputs.errors().empty()) {
+            sayOutputErrors(sink, outputs.errors());
+            QCoreApplication::exit(2);
+            return;
+        }
+        auto line = openSerialLine(options, sink);
+        if (!line) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        // The runtime takes the quit signals over from here.
+        run = std::make_unique<HeadlessRun>(options, outputs, std::move(*line), sink, quitSignals);
+        Runtime& runtime = run->runtime;
+        // The port last used in the window stays the default without one.
+        WindowPlacement unusedPlacement;
+        readSettings(runtime.settings(), runtime.state(), unusedPlacement);
+        applyOptions(options, runtime.state(), runtime.receiver());
+        run->world.loop.post([&runtime] { runtime.transmission().send(); });
+    });
     return QCoreApplication::exec();
 }
 

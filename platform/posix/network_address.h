@@ -7,6 +7,8 @@
 #include <string_view>
 #include <sys/socket.h>
 
+#include "platform/name_resolver.h"
+
 namespace korvane::platform {
 
 // An IPv4 or IPv6 address with a port, ready for bind() or sendto().
@@ -16,6 +18,8 @@ struct NetworkAddress {
 
     int family() const { return storage.ss_family; }
     std::uint16_t port() const;
+    // The address alone, numeric, without brackets: "127.0.0.1", "::1".
+    std::string host() const;
     // Numeric and parseable again: "127.0.0.1:10110", "[::1]:10110".
     std::string text() const;
 };
@@ -56,5 +60,15 @@ AddressParse parseDestination(std::string_view text, const AddressRules& rules =
 
 // The system's resolver (getaddrinfo), preferring IPv4.
 Resolution resolveWithSystem(const std::string& host);
+
+// The host name in `text` when it must be looked up before the address is
+// known: the text is otherwise well formed for parseListenAddress (`listen`)
+// or parseDestination under `rules`, and names its host by name. Empty for a
+// numeric address and for a mistake, which the parse itself then names.
+std::string hostNameToLookUp(std::string_view text, bool listen, const AddressRules& rules = {});
+
+// A resolver that gives what a lookup made beforehand found, for the parse
+// after it.
+Resolver answerOf(const LookedUpName& found);
 
 } // namespace korvane::platform
