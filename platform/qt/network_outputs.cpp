@@ -33,9 +33,9 @@ NetworkOutputs::NetworkOutputs(
 {
     std::vector<Wanted> wanted;
     for (const auto& address : tcp)
-        wanted.push_back({ "tcp", address });
+        wanted.push_back({ "tcp", address, wanted.size() });
     for (const auto& address : udp)
-        wanted.push_back({ "udp", address });
+        wanted.push_back({ "udp", address, wanted.size() });
     if (wanted.size() > kMaxOutputs) {
         unused_ = wanted.size() - kMaxOutputs;
         wanted.resize(kMaxOutputs);
@@ -79,7 +79,7 @@ void NetworkOutputs::lookedUp(const Wanted& wanted, const NameLookup* lookup, co
 void NetworkOutputs::open(const Wanted& wanted, const AddressParse& parsed)
 {
     if (!parsed) {
-        errors_.push_back({ wanted.kind, wanted.address, parsed.error });
+        errors_.push_back({ wanted.kind, wanted.address, parsed.error, wanted.place });
         return;
     }
     std::unique_ptr<Output> output;
@@ -96,7 +96,7 @@ void NetworkOutputs::open(const Wanted& wanted, const AddressParse& parsed)
         output = std::move(sender);
     }
     if (!error.empty()) {
-        errors_.push_back({ wanted.kind, wanted.address, error });
+        errors_.push_back({ wanted.kind, wanted.address, error, wanted.place });
         return;
     }
     outputs_.add(std::move(output), subject(wanted.kind, *parsed.address));
@@ -111,6 +111,7 @@ void NetworkOutputs::settleWhenDone()
 {
     if (!lookups_.empty() || stopped_)
         return;
+    std::stable_sort(errors_.begin(), errors_.end(), [](const Error& a, const Error& b) { return a.place < b.place; });
     posted_.post([this] {
         if (!stopped_ && onSettled)
             onSettled();

@@ -47,8 +47,10 @@ public:
         std::string kind;
         std::string address;
         std::string reason;
+        std::size_t place = 0; // among the outputs wanted, TCP first
     };
-    // Complete once settled.
+    // Complete once settled, in the order the outputs were named, however
+    // their lookups ended.
     const std::vector<Error>& errors() const { return errors_; }
     // How many outputs were wanted beyond kMaxOutputs: the last ones named,
     // left out.
@@ -72,6 +74,7 @@ private:
     struct Wanted {
         std::string kind; // "tcp" or "udp"
         std::string address;
+        std::size_t place;
     };
     void start(const Wanted& wanted);
     void open(const Wanted& wanted, const AddressParse& parsed);

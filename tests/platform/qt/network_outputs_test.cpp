@@ -154,6 +154,9 @@ TEST(NetworkOutputsTest, NamesAreLookedUpSideBySideWhileTheOutputsNamedByNumberW
     EXPECT_TRUE(waitFor([&] { return settled == 1; }));
     EXPECT_TRUE(network.settled());
     EXPECT_EQ(network.outputs().size(), 3u);
+    ASSERT_EQ(network.errors().size(), 2u);
+    EXPECT_EQ(network.errors()[0].address, "nowhere.example:10111") << "in the order named, not as they ended";
+    EXPECT_EQ(network.errors()[1].address, "bad-port.example:99999");
     Socket client(SOCK_STREAM);
     client.connectTo(tcpPort);
     // A client gets what is sent once it has been taken in.
