@@ -253,8 +253,9 @@ std::string hostNameToLookUp(std::string_view text, bool listen, const AddressRu
     // The parse itself decides; a resolver that only notes the name stands in
     // for the lookup.
     std::string name;
+    if (!rules.resolveNames)
+        return name;
     AddressRules noting = rules;
-    noting.resolveNames = true;
     noting.resolver = [&name](const std::string& host) {
         name = host;
         NetworkAddress placeholder;
