@@ -179,6 +179,7 @@ and runs to its end.
                       127.0.0.1, all interfaces need an explicit 0.0.0.0
   --udp HOST:PORT     also send every sentence as a UDP datagram to HOST
                       (a broadcast address works too); may be repeated
+                      (at most 32 outputs, --tcp and --udp together)
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
   --echo              (headless) print every sentence sent on standard output
