@@ -41,13 +41,14 @@ using Resolver = std::function<Resolution(const std::string& host)>;
 
 struct AddressRules {
     // Host names are looked up only when this is set. A lookup may wait on a
-    // name server for seconds, so it belongs before the event loop starts,
-    // never in the middle of a transmission; the outputs themselves take
-    // numeric addresses only.
+    // name server for seconds, so the event loop's thread never makes one:
+    // the name is looked up elsewhere first (hostNameToLookUp, a
+    // NameResolver) and the parse after it is given the answer (answerOf).
+    // The outputs themselves take numeric addresses only.
     bool resolveNames = false;
     // Port 0 (the system picks a free one) is allowed only when set.
     bool anyPort = false;
-    // How names are looked up; the system's resolver when empty.
+    // How names are looked up; the system's resolver, which blocks, when empty.
     Resolver resolver;
 };
 
