@@ -87,10 +87,16 @@ int runHeadless(int argc, char** argv, const Options& options)
     // Names are looked up while the loop runs, so that a quit signal ends the
     // wait at once; nothing is opened or sent until every output is open.
     NetworkOutputs outputs(options.tcp, options.udp);
+    // A mistake in a numeric address is said at once, without waiting for
+    // the names.
+    if (!outputs.errors().empty()) {
+        sayOutputErrors(sink, outputs.errors());
+        return 2;
+    }
     quitSignals.onQuit = [](int) { QCoreApplication::exit(0); };
     std::unique_ptr<HeadlessRun> run;
     outputs.whenSettled([&] {
-        // A bad address is a bad option.
+        // A name that does not resolve is a bad option too.
         if (!outputs.errors().empty()) {
             sayOutputErrors(sink, outputs.errors());
             QCoreApplication::exit(2);

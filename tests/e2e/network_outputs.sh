@@ -92,6 +92,14 @@ awk "BEGIN { exit !(\$took < 3.5) }" || fail "three lookups took \$took s: one a
 # Whatever order the answers came in: the TCP servers, then the destinations.
 [ "\$(grep -o -- '--[a-z]* [abc]\.' "$work/err" | tr -d '\n')" = "--tcp c.--udp a.--udp b." ] || fail "not in the order named: \$(cat "$work/err")"
 
+# A mistake beside a name is said at once, without waiting for the name.
+start=\$EPOCHREALTIME
+"$korvane" --headless \$names --udp 127.0.0.1:99999 --count 1 --echo >"$work/out" 2>"$work/err"; status=\$?
+took=\$(awk "BEGIN { printf \"%.2f\", \$EPOCHREALTIME - \$start }")
+[ "\$status" -eq 2 ] || fail "a bad port beside names ended with \$status: \$(cat "$work/err")"
+awk "BEGIN { exit !(\$took < 1) }" || fail "a bad port beside names was said after \$took s"
+grep -q '"99999" is not a port number' "$work/err" || fail "a bad port beside names: \$(cat "$work/err")"
+
 # A quit signal during the lookups ends the run at once, with status 0.
 for mode in --headless ""; do
   start=\$EPOCHREALTIME
