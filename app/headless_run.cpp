@@ -38,6 +38,47 @@ private:
     platform::PostedCalls calls_;
 };
 
+// The run proper, once every network output is open: the line, the parts
+// of the world and the runtime over them.
+struct HeadlessRun {
+    HeadlessRun(const Options& options, NetworkOutputs& outputs, SerialLine line, platform::QuitRequests& quitSignals,
+        const std::optional<scenario::Scenario>& script)
+        : watchdog(line.removeLink)
+        , world(options, outputs)
+        , messages(world.sink, world.loop) // from here on, standard error never holds up the line
+        , dialog(world.loop)
+        , runtime(options, partsFor(options, std::move(line), quitSignals, script))
+    {
+    }
+
+    RuntimeParts partsFor(const Options& options, SerialLine line, platform::QuitRequests& quitSignals,
+        const std::optional<scenario::Scenario>& script)
+    {
+        RuntimeParts parts = world.parts(std::move(line), messages, dialog, quitSignals, watchdog);
+        if (script)
+            parts.makeSimulationSource = scenarioSourceMaker(*script, options);
+        return parts;
+    }
+
+    platform::PosixShutdownWatchdog watchdog;
+    RealWorld world;
+    platform::ConsoleMessageBox messages;
+    NoFileDialog dialog;
+    Runtime runtime;
+};
+
+// Says why an output cannot be used, as a bad option.
+void sayOutputErrors(platform::MessageSink& sink, const std::vector<NetworkOutputs::Error>& errors)
+{
+    for (const auto& error : errors) {
+        // The reason may begin by quoting the address; it is said once.
+        const std::string quoted = "\"" + error.address + "\": ";
+        const bool quotes = error.reason.rfind(quoted, 0) == 0;
+        sink.say(messages::consoleText(
+            "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
+    }
+}
+
 } // namespace
 
 int runHeadless(int argc, char** argv, const Options& options)
@@ -47,19 +88,15 @@ int runHeadless(int argc, char** argv, const Options& options)
     platform::QtQuitSignals quitSignals;
     // Said before the event loop runs, so written as they come.
     platform::StreamMessageSink sink;
-    // Checked before anything is opened or sent: a bad address is a bad option.
-    NetworkOutputs outputs(options.tcp, options.udp);
-    if (!outputs.errors().empty()) {
-        for (const auto& error : outputs.errors()) {
-            // The reason may begin by quoting the address; it is said once.
-            const std::string quoted = "\"" + error.address + "\": ";
-            const bool quotes = error.reason.rfind(quoted, 0) == 0;
-            sink.say(messages::consoleText(
-                "--" + error.kind + " " + error.address, quotes ? error.reason.substr(quoted.size()) : error.reason));
-        }
+    // Checked before anything is opened or sent: too many outputs is a bad option.
+    if (options.tcp.size() + options.udp.size() > NetworkOutputs::kMaxOutputs) {
+        sink.say(messages::consoleText(options.udp.empty() ? "--tcp" : "--udp",
+            "at most " + std::to_string(NetworkOutputs::kMaxOutputs) + " network outputs (--tcp and --udp together); "
+                + std::to_string(options.tcp.size() + options.udp.size()) + " given"));
         return 2;
     }
-    // A scenario that cannot be read is a bad option too.
+    // A scenario that cannot be read is a bad option too, said before any
+    // name is looked up.
     std::optional<scenario::Scenario> script;
     if (options.scenario) {
         auto loaded = loadScenario(*options.scenario);
@@ -69,23 +106,38 @@ int runHeadless(int argc, char** argv, const Options& options)
         }
         script = std::get<scenario::Scenario>(std::move(loaded));
     }
-    auto line = openSerialLine(options, sink);
-    if (!line)
-        return 1;
-    platform::PosixShutdownWatchdog watchdog(line->removeLink);
-    RealWorld world(options, outputs);
-    // From here on, standard error never holds up the line.
-    platform::ConsoleMessageBox messages(world.sink, world.loop);
-    NoFileDialog dialog(world.loop);
-    RuntimeParts parts = world.parts(std::move(*line), messages, dialog, quitSignals, watchdog);
-    if (script)
-        parts.makeSimulationSource = scenarioSourceMaker(*script, options);
-    Runtime runtime(options, std::move(parts));
-    // The port last used in the window stays the default without one.
-    WindowPlacement unusedPlacement;
-    readSettings(runtime.settings(), runtime.state(), unusedPlacement);
-    applyOptions(options, runtime.state(), runtime.receiver());
-    runtime.start();
+    // Names are looked up while the loop runs, so that a quit signal ends the
+    // wait at once; nothing is opened or sent until every output is open.
+    NetworkOutputs outputs(options.tcp, options.udp);
+    // A mistake in a numeric address is said at once, without waiting for
+    // the names.
+    if (!outputs.errors().empty()) {
+        sayOutputErrors(sink, outputs.errors());
+        return 2;
+    }
+    quitSignals.onQuit = [](int) { QCoreApplication::exit(0); };
+    std::unique_ptr<HeadlessRun> run;
+    outputs.whenSettled([&] {
+        // A name that does not resolve is a bad option too.
+        if (!outputs.errors().empty()) {
+            sayOutputErrors(sink, outputs.errors());
+            QCoreApplication::exit(2);
+            return;
+        }
+        auto line = openSerialLine(options, sink);
+        if (!line) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        // The runtime takes the quit signals over from here.
+        run = std::make_unique<HeadlessRun>(options, outputs, std::move(*line), quitSignals, script);
+        Runtime& runtime = run->runtime;
+        // The port last used in the window stays the default without one.
+        WindowPlacement unusedPlacement;
+        readSettings(runtime.settings(), runtime.state(), unusedPlacement);
+        applyOptions(options, runtime.state(), runtime.receiver());
+        runtime.start();
+    });
     return QCoreApplication::exec();
 }
 

@@ -3,7 +3,7 @@
 namespace korvane::app {
 
 NetworkOutputs::NetworkOutputs(const std::vector<std::string>& tcp, const std::vector<std::string>& udp)
-    : network_(loop_, tcp, udp)
+    : network_(loop_, resolver_, tcp, udp)
 {
     network_.outputs().onNotice = [this](const platform::Notice& notice) {
         if (onNotice)
@@ -13,6 +13,7 @@ NetworkOutputs::NetworkOutputs(const std::vector<std::string>& tcp, const std::v
 
 void NetworkOutputs::close(std::function<void()> closed)
 {
+    network_.stopLookups();
     network_.outputs().onClosed = std::move(closed);
     network_.outputs().close();
 }

@@ -225,6 +225,7 @@ and runs to its end.
                       127.0.0.1, all interfaces need an explicit 0.0.0.0
   --udp HOST:PORT     also send every sentence as a UDP datagram to HOST
                       (a broadcast address works too); may be repeated
+                      (at most 32 outputs, --tcp and --udp together)
   --baud N            the serial line's speed: 4800 (the default), 9600,
                       19200, 38400, 57600 or 115200 baud, 8N1
   --wait-for-consumer send nothing until a consumer is there: a program has

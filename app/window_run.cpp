@@ -124,12 +124,18 @@ int runWindow(int argc, char** argv, const Options& options)
     form.show();
     // An output that cannot be opened costs the user nothing else: the line
     // and the other outputs work, and the box says which one is missing.
-    std::string outputErrors;
-    for (const auto& error : outputs.errors())
-        outputErrors += "\n" + std::string(error.kind == "tcp" ? "TCP" : "UDP") + ": " + error.reason;
-    if (!outputErrors.empty())
-        messages.showCritical(
-            "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
+    // Said once every name has been looked up; the window works meanwhile.
+    outputs.whenSettled([&] {
+        std::string outputErrors;
+        for (const auto& error : outputs.errors())
+            outputErrors += "\n" + std::string(error.kind == "tcp" ? "TCP" : "UDP") + ": " + error.reason;
+        if (outputs.unused() > 0)
+            outputErrors += "\nMehr als " + std::to_string(NetworkOutputs::kMaxOutputs) + " Ausgaben: die letzten "
+                + std::to_string(outputs.unused()) + " bleiben in Korvane.ini, werden aber nicht benutzt.";
+        if (!outputErrors.empty())
+            messages.showCritical(
+                "Ausgabe richtig?", "Diese Netzwerk-Ausgaben konnten nicht geöffnet werden:" + outputErrors, [] {});
+    });
     // A line that names no known form leaves the cycle as it was.
     std::string formErrors;
     for (const auto& line : unreadableForm)

@@ -10,6 +10,7 @@ OutputFanOut::~OutputFanOut()
         output->onClosed = nullptr;
         output->onFailure = nullptr;
         output->onNotice = nullptr;
+        output->onConsumerArrived = nullptr;
     }
 }
 
@@ -18,6 +19,11 @@ void OutputFanOut::add(std::unique_ptr<Output> output, const std::string& subjec
     output->onNotice = [this](const Notice& notice) {
         if (onNotice)
             onNotice(notice);
+    };
+    // Already raised from the loop by the member.
+    output->onConsumerArrived = [this] {
+        if (onConsumerArrived)
+            onConsumerArrived();
     };
     // A failed output ends nothing: the line and the other outputs go on.
     output->onFailure = [this, subject](const std::string& reason) {
@@ -33,6 +39,22 @@ std::vector<Output*> OutputFanOut::members() const
     for (const auto& output : outputs_)
         members.push_back(output.get());
     return members;
+}
+
+bool OutputFanOut::seesConsumers() const
+{
+    for (const auto& output : outputs_)
+        if (output->seesConsumers())
+            return true;
+    return false;
+}
+
+bool OutputFanOut::consumerPresent() const
+{
+    for (const auto& output : outputs_)
+        if (output->isOpen() && output->consumerPresent())
+            return true;
+    return false;
 }
 
 void OutputFanOut::send(std::string_view sentence)

@@ -15,9 +15,9 @@ namespace korvane::platform {
 // Several outputs as one: every sentence goes to each of them, in the order
 // they were added. Each keeps its own backlog, so one that stalls holds back
 // none of the others. Their notices come out of the fan-out's onNotice as
-// they are; an output that fails is said as a notice too (its subject, "has
-// stopped: REASON") and ends nothing: the others go on. close() closes them
-// all and raises onClosed once the last one has closed.
+// they are, and so does a consumer arriving at any of them; an output that fails is said as a notice too (its subject,
+// "has stopped: REASON") and ends nothing: the others go on. close() closes them all and raises onClosed once the last
+// one has closed.
 class OutputFanOut : public Output {
 public:
     explicit OutputFanOut(EventLoop& loop)
@@ -39,6 +39,10 @@ public:
     // Until close().
     bool isOpen() const override { return !closing_; }
     void close() override;
+    // A consumer of any of them is one of the whole: a TCP client connecting
+    // to any server raises onConsumerArrived.
+    bool seesConsumers() const override;
+    bool consumerPresent() const override;
 
 private:
     PostedCalls posted_;

@@ -183,6 +183,16 @@ std::uint16_t NetworkAddress::port() const
     return 0;
 }
 
+std::string NetworkAddress::host() const
+{
+    char host[INET6_ADDRSTRLEN] = {};
+    if (family() == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr, host, sizeof host);
+    else if (family() == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr, host, sizeof host);
+    return host;
+}
+
 std::string NetworkAddress::text() const
 {
     char host[INET6_ADDRSTRLEN] = {};
@@ -236,6 +246,38 @@ Resolution resolveWithSystem(const std::string& host)
     }
     ::freeaddrinfo(found);
     return r;
+}
+
+std::string hostNameToLookUp(std::string_view text, bool listen, const AddressRules& rules)
+{
+    // The parse itself decides; a resolver that only notes the name stands in
+    // for the lookup.
+    std::string name;
+    if (!rules.resolveNames)
+        return name;
+    AddressRules noting = rules;
+    noting.resolver = [&name](const std::string& host) {
+        name = host;
+        NetworkAddress placeholder;
+        placeholder.storage.ss_family = AF_INET;
+        placeholder.length = sizeof(sockaddr_in);
+        return Resolution { placeholder, {} };
+    };
+    const AddressParse parsed = listen ? parseListenAddress(text, noting) : parseDestination(text, noting);
+    return parsed ? name : std::string();
+}
+
+Resolver answerOf(const LookedUpName& found)
+{
+    return [found](const std::string&) {
+        if (found.address.empty())
+            return Resolution { std::nullopt, found.error };
+        for (const int family : { AF_INET, AF_INET6 }) {
+            if (auto address = numeric(found.address, family))
+                return Resolution { address, {} };
+        }
+        return Resolution { std::nullopt, quoted(found.address) + " is not an IP address" };
+    };
 }
 
 } // namespace korvane::platform

@@ -3,50 +3,41 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <utility>
 
 namespace korvane::platform {
 
 UdpOutput::UdpOutput(EventLoop& loop)
-    : posted_(loop)
+    : UdpOutput(loop, std::make_shared<DatagramSockets>())
 {
 }
 
-UdpOutput::~UdpOutput()
+UdpOutput::UdpOutput(EventLoop& loop, std::shared_ptr<DatagramSockets> sockets)
+    : posted_(loop)
+    , sockets_(std::move(sockets))
 {
-    if (fd_ >= 0)
-        ::close(fd_);
 }
+
+// The socket is the shared one's; it closes with the last of its users.
+UdpOutput::~UdpOutput() = default;
 
 bool UdpOutput::open(const std::string& text)
 {
     if (fd_ >= 0) {
-        lastError_ = name_ + ": already open";
+        lastError_ = "already open";
         return false;
     }
     const AddressParse parsed = parseDestination(text);
     if (!parsed) {
-        lastError_ = "UDP: " + parsed.error;
+        lastError_ = parsed.error;
         return false;
     }
+    const int fd = sockets_->socketFor(parsed.address->family(), lastError_);
+    if (fd < 0)
+        return false;
     destination_ = *parsed.address;
-    const std::string where = "UDP " + destination_.text();
-    const int fd = ::socket(destination_.family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        lastError_ = where + ": cannot make a socket: " + std::strerror(errno);
-        return false;
-    }
-    // Whether an IPv4 address is some subnet's broadcast address depends on
-    // the interfaces, so allow broadcasting always; it changes nothing for
-    // any other destination.
-    const int yes = 1;
-    if (destination_.family() == AF_INET && ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
-        lastError_ = where + ": cannot allow broadcasts: " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
     fd_ = fd;
-    name_ = where;
+    name_ = "UDP " + destination_.text();
     dropping_ = false;
     lastError_.clear();
     return true;
@@ -85,7 +76,6 @@ void UdpOutput::close()
 {
     if (fd_ < 0)
         return;
-    ::close(fd_);
     fd_ = -1;
     posted_.raise(onClosed);
 }

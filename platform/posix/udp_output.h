@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/event_loop.h"
 #include "platform/output.h"
+#include "platform/posix/datagram_sockets.h"
 #include "platform/posix/network_address.h"
 #include "platform/posted_calls.h"
 
@@ -19,16 +21,23 @@ namespace korvane::platform {
 // counted; nothing is queued. Dropping begins and ends with a notice (state
 // "refused"). A datagram socket has no peer that can go away, so onFailure
 // is never raised. Callbacks come from `loop`.
+//
+// It sends through a socket it may share with every other destination of the
+// run (see DatagramSockets); closing it leaves the shared socket to the
+// others.
 class UdpOutput : public Output {
 public:
+    // With sockets of its own.
     explicit UdpOutput(EventLoop& loop);
+    UdpOutput(EventLoop& loop, std::shared_ptr<DatagramSockets> sockets);
     ~UdpOutput() override;
     UdpOutput(const UdpOutput&) = delete;
     UdpOutput& operator=(const UdpOutput&) = delete;
 
     // `text` is a numeric "HOST:PORT" (see parseDestination); names are
     // looked up beforehand by whoever reads the user's input. False with
-    // lastError() when it cannot be used.
+    // lastError() when it cannot be used; the reason names no output, as
+    // whoever says it names the output already.
     bool open(const std::string& text);
     bool isOpen() const override { return fd_ >= 0; }
     void send(std::string_view sentence) override;
@@ -47,7 +56,8 @@ private:
     void notice(Notice::Kind kind, const std::string& text);
 
     PostedCalls posted_;
-    int fd_ = -1;
+    std::shared_ptr<DatagramSockets> sockets_;
+    int fd_ = -1; // one of sockets_, or -1 while closed
     NetworkAddress destination_;
     std::string name_;
     std::string lastError_;

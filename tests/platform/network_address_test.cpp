@@ -106,6 +106,37 @@ TEST(NetworkAddressTest, NamesAreLookedUpOnlyWhenAskedAndAFailedLookupSaysWhy)
     EXPECT_EQ(asked, (std::vector<std::string> { "plotter.local", "plotter.local", "nowhere.example" }));
 }
 
+// Which texts need a lookup before they can be opened, and the parse after
+// it with what the lookup found.
+TEST(NetworkAddressTest, ALookupIsNeededOnlyForAWellFormedTextNamingItsHostByName)
+{
+    const struct {
+        const char* text;
+        bool listen;
+        const char* name; // to look up; "" for none
+    } cases[] = {
+        { "plotter.local:10111", false, "plotter.local" }, { "feeder.example:2000", true, "feeder.example" },
+        { "127.0.0.1:10111", false, "" }, { "[::1]:10111", false, "" }, { "10110", true, "" },
+        { "plotter.local:99999", false, "" }, // the bad port is said without a lookup
+        { "plotter.local", false, "" }, { "bad name!:5", false, "" },
+        { "10111", false, "" }, // a destination needs its host
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            hostNameToLookUp(c.text, c.listen, { .resolveNames = true, .anyPort = false, .resolver = {} }), c.name)
+            << c.text;
+    EXPECT_EQ(hostNameToLookUp("plotter.local:10111", false), "") << "names are not looked up unless asked";
+
+    const auto answered = [](const LookedUpName& found) {
+        return AddressRules { .resolveNames = true, .anyPort = false, .resolver = answerOf(found) };
+    };
+    check({ Kind::destination, "plotter.local:10111", "192.0.2.7:10111", nullptr }, answered({ "192.0.2.7", {} }));
+    check({ Kind::listen, "plotter.local:2000", "[2001:db8::7]:2000", nullptr }, answered({ "2001:db8::7", {} }));
+    check({ Kind::destination, "nowhere.example:10111", nullptr,
+              "the name \"nowhere.example\" does not resolve: Temporary failure in name resolution" },
+        answered({ {}, "Temporary failure in name resolution" }));
+}
+
 TEST(NetworkAddressTest, TheSystemResolverFindsLocalhostInTheHostsFile)
 {
     const AddressParse got

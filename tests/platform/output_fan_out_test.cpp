@@ -106,5 +106,22 @@ TEST(OutputFanOut, AFailingOutputIsANoticeAndTheOthersGoOn)
     EXPECT_EQ(rig.notices[1].kind, Notice::Kind::Event);
 }
 
+TEST(OutputFanOut, AConsumerAtAnyOutputIsOneOfTheWhole)
+{
+    FanOutRig rig(3);
+    int arrived = 0;
+    rig.fanOut.onConsumerArrived = [&arrived] { ++arrived; };
+    EXPECT_FALSE(rig.fanOut.seesConsumers()) << "datagram-like outputs see nobody";
+    rig.outputs[2]->watchesClients = true;
+    EXPECT_TRUE(rig.fanOut.seesConsumers());
+    EXPECT_FALSE(rig.fanOut.consumerPresent());
+
+    rig.outputs[2]->clientConnects();
+    EXPECT_EQ(arrived, 0) << "raised from the loop, not from inside the member's call";
+    rig.loop.runPending();
+    EXPECT_EQ(arrived, 1);
+    EXPECT_TRUE(rig.fanOut.consumerPresent());
+}
+
 } // namespace
 } // namespace korvane::platform

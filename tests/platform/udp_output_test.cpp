@@ -213,11 +213,14 @@ TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadAddressesWithAReason)
     for (const auto& [text, why] : bad) {
         EXPECT_FALSE(output.open(text)) << text;
         EXPECT_NE(output.lastError().find(why), std::string::npos) << text << ": " << output.lastError();
+        // Whoever says the reason names the output already.
+        EXPECT_EQ(output.lastError().find("UDP"), std::string::npos) << output.lastError();
         EXPECT_FALSE(output.isOpen()) << text;
     }
 
     ASSERT_TRUE(output.open(listener.address()));
     EXPECT_FALSE(output.open(listener.address())) << "open already";
+    EXPECT_EQ(output.lastError(), "already open");
     output.close();
     EXPECT_EQ(closed, 0) << "reported from the event loop, not inside close()";
     loop.runPending();
@@ -229,6 +232,30 @@ TEST(UdpOutputTest, ClosedItTakesNothingAndOpenRefusesBadAddressesWithAReason)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(output.sentDatagrams(), 0u);
     EXPECT_TRUE(listener.receive(1, 200).empty());
+}
+
+// Destinations of one run share a socket per address family; one of them
+// closing leaves the socket to the others.
+TEST(UdpOutputTest, DestinationsShareOneSocketAndOneClosingLeavesItToTheOthers)
+{
+    Listener first("127.0.0.1");
+    Listener second("127.0.0.1");
+    ASSERT_TRUE(first.bound() && second.bound());
+    FakeEventLoop loop;
+    auto sockets = std::make_shared<DatagramSockets>();
+    UdpOutput a(loop, sockets);
+    UdpOutput b(loop, sockets);
+    ASSERT_TRUE(a.open(first.address())) << a.lastError();
+    ASSERT_TRUE(b.open(second.address())) << b.lastError();
+    EXPECT_EQ(sockets->count(), 1);
+
+    a.close();
+    loop.runPending();
+    b.send(numberedSentence(1));
+    a.send(numberedSentence(2));
+    EXPECT_EQ(second.receive(1), std::vector<std::string> { numberedSentence(1) });
+    EXPECT_TRUE(first.receive(1, 200).empty()) << "closed, it sends nothing";
+    EXPECT_EQ(sockets->count(), 1);
 }
 
 } // namespace
