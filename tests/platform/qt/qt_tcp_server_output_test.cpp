@@ -100,6 +100,10 @@ public:
 
     void send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
+    // Shuts the sending side only, as `socat TCP:... - </dev/null` does: it
+    // still reads.
+    void stopSending() { ::shutdown(fd_, SHUT_WR); }
+
     // With `reset`, the connection ends with a reset instead of a close.
     void hangUp(bool reset = false)
     {
@@ -151,6 +155,19 @@ struct Listening {
     bool waitForClients(std::size_t n)
     {
         return waitFor([&] { return output->clientCount() == n; });
+    }
+    // As waitForClients, while the stream goes on (a sentence every 20 ms):
+    // a client that hung up is known to be gone once writing to it fails.
+    bool streamUntilClients(std::size_t n)
+    {
+        auto next = std::chrono::steady_clock::now();
+        return waitFor([&] {
+            if (std::chrono::steady_clock::now() >= next) {
+                output->send("$GPTXT,01,01,02,stream goes on*00\r\n");
+                next += 20ms;
+            }
+            return output->clientCount() == n;
+        });
     }
 };
 
@@ -292,6 +309,97 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
     }
 }
 
+TEST(TcpServerOutputTest, AClientThatOnlyReadsGetsTheStreamUntilItHangsUpAltogether)
+{
+    Listening server;
+    Client listener(server.port());
+    listener.stopSending();
+    ASSERT_TRUE(server.waitForClients(1));
+    for (int n = 1; n <= 40; ++n) {
+        server.output->send(numberedSentence(n));
+        QTest::qWait(5); // its end of input is seen between two sentences
+    }
+    const std::string all = sentences(1, 40);
+    listener.readWhileRunning(all.size());
+    EXPECT_EQ(listener.received(), all) << testing::firstDifference(listener.received(), all);
+    EXPECT_FALSE(listener.ended());
+    EXPECT_EQ(server.output->clientCount(), 1u);
+    EXPECT_EQ(server.noticesWith(" left "), 0u) << ::testing::PrintToString(server.notices);
+
+    // Gone for good: the next sentences find out, and say how it left.
+    listener.hangUp();
+    ASSERT_TRUE(server.streamUntilClients(0));
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("left (it hung up)") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    EXPECT_EQ(server.output->disconnectedClients(), 0u);
+}
+
+// A recording may hold a line far longer than the backlog: the line goes
+// out whole to a client that reads, and the ones after it too.
+TEST(TcpServerOutputTest, ALineLongerThanTheBacklogReachesAReadingClientWhole)
+{
+    const std::size_t lengths[] = { 100 * 1024, 1024 * 1024 + 2 };
+    for (std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        Listening server;
+        Client reader(server.port());
+        ASSERT_TRUE(server.waitForClients(1));
+        std::string all;
+        for (int n = 1; n <= 30; ++n) {
+            const std::string l = line(n, n % 10 == 5 ? length : 0);
+            server.output->send(l);
+            all += l;
+            // It reads as it goes, so that only the long line itself
+            // waits for it.
+            reader.readWhileRunning(all.size(), 2s);
+        }
+        EXPECT_EQ(reader.received().size(), all.size());
+        EXPECT_TRUE(reader.received() == all) << testing::firstDifference(reader.received(), all);
+        EXPECT_EQ(server.output->disconnectedClients(), 0u) << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.output->clientCount(), 1u);
+    }
+}
+
+// Consumers on this machine that never read: their kernel takes all that
+// comes and grows their buffers, so our side sees every byte acknowledged.
+// What they hold unread counts all the same: each is dropped once 64 KiB
+// wait for it, and the places they held are free again.
+TEST(TcpServerOutputTest, IdleClientsOnThisMachineAreDroppedOnceTheBacklogWaitsInTheirBuffers)
+{
+    // No stall rule within the test's time: only the backlog can drop them.
+    Listening server({ .clients = 4, .stall = 600s });
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_TRUE(server.waitForClients(4));
+
+    // A cycle of about 700 bytes every 10 ms, as a fast interval gives: the
+    // backlog is reached after about a second.
+    const std::string cycle = sentences(1, 24);
+    ASSERT_GT(cycle.size(), 600u);
+    std::size_t sent = 0;
+    const bool dropped = waitFor(
+        [&] {
+            server.output->send(cycle);
+            sent += cycle.size();
+            QTest::qWait(10);
+            return server.output->disconnectedClients() == 4;
+        },
+        20s);
+    ASSERT_TRUE(dropped) << server.output->disconnectedClients() << " dropped after " << sent << " bytes";
+    EXPECT_LT(sent, 64u * 1024 * 3) << "dropped well after the backlog";
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("disconnected: more than 64 KiB waited for it") == 4; }))
+        << ::testing::PrintToString(server.notices);
+
+    // The next consumer gets a place at once.
+    Client next(server.port());
+    ASSERT_TRUE(server.waitForClients(1));
+    server.output->send(numberedSentence(1));
+    next.readWhileRunning(numberedSentence(1).size());
+    EXPECT_EQ(next.received(), numberedSentence(1));
+    EXPECT_EQ(server.output->refusedClients(), 0u);
+}
+
 TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
 {
     Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024, .sendBuffer = 4096 });
@@ -355,7 +463,7 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
 
     // A place that comes free is taken by the next one to come.
     clients.front()->hangUp();
-    ASSERT_TRUE(server.waitForClients(15));
+    ASSERT_TRUE(server.streamUntilClients(15));
     Client next(server.port());
     ASSERT_TRUE(server.waitForClients(16));
     server.output->send(numberedSentence(21));
@@ -408,7 +516,7 @@ TEST(TcpServerOutputTest, AThousandClientsComingAndGoingLeaveNoDescriptorBehind)
                 clients[i]->readWhileRunning(numberedSentence(n).size());
             clients[i]->hangUp(i % 3 == 2);
         }
-        ASSERT_TRUE(server.waitForClients(0)) << "round " << round;
+        ASSERT_TRUE(server.streamUntilClients(0)) << "round " << round;
     }
     EXPECT_EQ(server.output->acceptedClients(), 1000u);
     EXPECT_EQ(server.output->refusedClients(), 0u);
