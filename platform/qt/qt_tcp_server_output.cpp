@@ -281,7 +281,7 @@ void TcpServerOutput::acceptClients()
         }
         if (clientCount() >= limits_.clients) {
             ++refused_;
-            notice(Notice::Kind::Event,
+            clientEvent("refused",
                 "client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
                     + " clients are connected already");
             ::close(fd);
@@ -324,7 +324,7 @@ void TcpServerOutput::addClient(int fd)
             return;
         case Input::failed:
             if (client.phase == Client::Phase::sending)
-                notice(Notice::Kind::Event, "client " + client.name + " left (" + why + ")");
+                clientEvent("left", "client " + client.name + " left (" + why + ")");
             finish(client);
             return;
         }
@@ -335,7 +335,7 @@ void TcpServerOutput::addClient(int fd)
     // Only clients need watching; with none, the output never wakes by itself.
     if (!housekeeping_->isActive())
         housekeeping_->start();
-    notice(Notice::Kind::Event,
+    clientEvent("connected",
         "client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
             + std::to_string(limits_.clients) + ")");
 }
@@ -407,7 +407,7 @@ void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed
     client.handed += flushed.took;
     if (flushed.error != 0) {
         if (client.phase == Client::Phase::sending)
-            notice(Notice::Kind::Event,
+            clientEvent("left",
                 "client " + client.name + " left (" + (client.hungUp ? "it hung up" : systemError(flushed.error))
                     + ")");
         finish(client);
@@ -467,7 +467,7 @@ void TcpServerOutput::watch(Client& client, RunningTime::Duration now)
         int error = 0;
         socklen_t length = sizeof error;
         if (::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-            notice(Notice::Kind::Event, "client " + client.name + " left (it hung up)");
+            clientEvent("left", "client " + client.name + " left (it hung up)");
             finish(client);
             return;
         }
@@ -486,7 +486,7 @@ void TcpServerOutput::watch(Client& client, RunningTime::Duration now)
 void TcpServerOutput::disconnect(Client& client, const std::string& why)
 {
     ++disconnected_;
-    notice(Notice::Kind::Event, "client " + client.name + " disconnected: " + why);
+    clientEvent("disconnected", "client " + client.name + " disconnected: " + why);
     // The rest of a sentence it has in part still goes, so that what it
     // received ends with a whole sentence; nothing after that.
     client.queue().dropUnbegun();
@@ -603,7 +603,19 @@ void TcpServerOutput::fail(const std::string& reason)
 
 void TcpServerOutput::notice(Notice::Kind kind, const std::string& text, const std::string& state)
 {
-    loop_.post([this, notice = Notice { kind, name_, text, state }] {
+    post(Notice { kind, name_, text, state });
+}
+
+// Clients may come and go by the thousand: their events are of one kind, so
+// that a report can count a storm of them rather than say each.
+void TcpServerOutput::clientEvent(const std::string& tally, const std::string& text)
+{
+    post(Notice { Notice::Kind::Event, name_, text, "clients", tally });
+}
+
+void TcpServerOutput::post(Notice notice)
+{
+    loop_.post([this, notice = std::move(notice)] {
         if (onNotice)
             onNotice(notice);
     });

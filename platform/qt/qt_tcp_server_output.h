@@ -43,7 +43,8 @@ namespace korvane::platform {
 // to it fails.
 //
 // One more client than Limits::clients is accepted and closed at once.
-// Notices (clients arriving, leaving, refused, disconnected; falling behind
+// Notices (clients arriving, leaving, refused, disconnected, as events of
+// the kind "clients" with that word as their tally; falling behind
 // and catching up as a state "behind CLIENT"; being unable to accept as the
 // state "accepting") go to onNotice. onFailure is raised only when the
 // listening socket itself fails. Sockets are watched,
@@ -113,6 +114,8 @@ private:
     void endClose();
     void fail(const std::string& reason);
     void notice(Notice::Kind kind, const std::string& text, const std::string& state = {});
+    void clientEvent(const std::string& tally, const std::string& text);
+    void post(Notice notice);
 
     Limits limits_;
     std::unique_ptr<QObject> anchor_;

@@ -423,7 +423,8 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     EXPECT_EQ(server.output->disconnectedClients(), 0u);
 
     // Falling behind is a state that a report pairs up and counts by its
-    // name; the client's arrival is an event, said at once.
+    // name; the client's arrival is an event of the kind "clients", which a
+    // report counts when they come in storms.
     std::vector<Notice::Kind> kinds;
     std::vector<std::string> states;
     for (const auto& notice : server.reported) {
@@ -432,7 +433,8 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     }
     EXPECT_EQ(kinds, (std::vector { Notice::Kind::Event, Notice::Kind::Began, Notice::Kind::Ended }));
     ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[0], "");
+    EXPECT_EQ(states[0], "clients");
+    EXPECT_EQ(server.reported[0].tally, "connected");
     EXPECT_EQ(states[1].rfind("behind 127.0.0.1:", 0), 0u) << states[1];
     EXPECT_EQ(states[2], states[1]);
 }
