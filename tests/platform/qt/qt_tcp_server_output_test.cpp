@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/support/qt_test_support.h"
 
@@ -472,6 +474,60 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
     next.readWhileRunning(numberedSentence(21).size());
     EXPECT_EQ(next.received(), numberedSentence(21));
     EXPECT_EQ(server.output->refusedClients(), 1u);
+}
+
+// Out of descriptors, connections wait in the listening socket's queue. That
+// is said once when it begins and once when it is over, not at every try,
+// and the waiting clients are taken as soon as descriptors come free.
+TEST(TcpServerOutputTest, RunningOutOfDescriptorsIsSaidOnceAndAcceptingResumesWhenTheyComeFree)
+{
+    Listening server;
+    // The clients' sockets exist before the descriptors run out; connecting
+    // needs none.
+    int sockets[3];
+    for (int& fd : sockets)
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = openDescriptors() + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        fillers.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int fd : sockets) {
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ASSERT_TRUE(waitFor([&] { return server.noticesWith("cannot accept clients now: Too many open files") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    // Many tries later (one every 100 ms), still the one line.
+    QTest::qWait(700);
+    EXPECT_EQ(server.notices.size(), 1u) << ::testing::PrintToString(server.notices);
+    EXPECT_EQ(server.output->clientCount(), 0u);
+
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_TRUE(server.waitForClients(3));
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("accepts clients again") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    ASSERT_GE(server.reported.size(), 2u);
+    EXPECT_EQ(server.reported[0].kind, Notice::Kind::Began);
+    EXPECT_EQ(server.reported[1].kind, Notice::Kind::Ended);
+    EXPECT_EQ(server.reported[0].state, "accepting");
+    EXPECT_EQ(server.reported[1].state, "accepting");
+    server.output->send(numberedSentence(1));
+    for (int fd : sockets) {
+        EXPECT_EQ(testing::readWhileRunning(fd, numberedSentence(1).size(), 5s), numberedSentence(1));
+        ::close(fd);
+    }
 }
 
 TEST(TcpServerOutputTest, ANoticeHandlerMayCloseTheOutput)
