@@ -369,11 +369,11 @@ TEST(TcpServerOutputTest, ALineLongerThanTheBacklogReachesAReadingClientWhole)
 TEST(TcpServerOutputTest, IdleClientsOnThisMachineAreDroppedOnceTheBacklogWaitsInTheirBuffers)
 {
     // No stall rule within the test's time: only the backlog can drop them.
-    Listening server({ .clients = 4, .stall = 600s });
+    Listening server({ .stall = 600s });
     std::vector<std::unique_ptr<Client>> idle;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 16; ++i)
         idle.push_back(std::make_unique<Client>(server.port()));
-    ASSERT_TRUE(server.waitForClients(4));
+    ASSERT_TRUE(server.waitForClients(16));
 
     // A cycle of about 700 bytes every 10 ms, as a fast interval gives: the
     // backlog is reached after about a second.
@@ -385,12 +385,12 @@ TEST(TcpServerOutputTest, IdleClientsOnThisMachineAreDroppedOnceTheBacklogWaitsI
             server.output->send(cycle);
             sent += cycle.size();
             QTest::qWait(10);
-            return server.output->disconnectedClients() == 4;
+            return server.output->disconnectedClients() == 16;
         },
         20s);
     ASSERT_TRUE(dropped) << server.output->disconnectedClients() << " dropped after " << sent << " bytes";
     EXPECT_LT(sent, 64u * 1024 * 3) << "dropped well after the backlog";
-    EXPECT_TRUE(waitFor([&] { return server.noticesWith("disconnected: more than 64 KiB waited for it") == 4; }))
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("disconnected: more than 64 KiB waited for it") == 16; }))
         << ::testing::PrintToString(server.notices);
 
     // The next consumer gets a place at once.
@@ -484,18 +484,45 @@ TEST(TcpServerOutputTest, RunningOutOfDescriptorsIsSaidOnceAndAcceptingResumesWh
     Listening server;
     // The clients' sockets exist before the descriptors run out; connecting
     // needs none.
-    int sockets[3];
-    for (int& fd : sockets)
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit tight = before;
-    tight.rlim_cur = openDescriptors() + 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    std::vector<int> fillers;
-    for (int fd; (fd = ::dup(0)) >= 0;)
-        fillers.push_back(fd);
+    struct Sockets {
+        int fds[3];
+        Sockets()
+        {
+            for (int& fd : fds)
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        }
+        ~Sockets()
+        {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } owned;
+    const auto& sockets = owned.fds;
+    // Descriptors used up to a lowered limit, and given back however the
+    // test ends, so that the tests after it still have theirs.
+    struct Scarcity {
+        rlimit before {};
+        std::vector<int> fillers;
+        Scarcity()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            rlimit tight = before;
+            tight.rlim_cur = openDescriptors() + 16;
+            ::setrlimit(RLIMIT_NOFILE, &tight);
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                fillers.push_back(fd);
+        }
+        void end()
+        {
+            for (int fd : fillers)
+                ::close(fd);
+            fillers.clear();
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        }
+        ~Scarcity() { end(); }
+    } scarcity;
     ASSERT_EQ(errno, EMFILE);
+    ASSERT_LT(scarcity.fillers.size(), 64u) << "the limit was not lowered";
 
     sockaddr_in to {};
     to.sin_family = AF_INET;
@@ -512,9 +539,7 @@ TEST(TcpServerOutputTest, RunningOutOfDescriptorsIsSaidOnceAndAcceptingResumesWh
     EXPECT_EQ(server.notices.size(), 1u) << ::testing::PrintToString(server.notices);
     EXPECT_EQ(server.output->clientCount(), 0u);
 
-    for (int fd : fillers)
-        ::close(fd);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    scarcity.end();
     EXPECT_TRUE(server.waitForClients(3));
     EXPECT_TRUE(waitFor([&] { return server.noticesWith("accepts clients again") == 1; }))
         << ::testing::PrintToString(server.notices);
@@ -526,7 +551,6 @@ TEST(TcpServerOutputTest, RunningOutOfDescriptorsIsSaidOnceAndAcceptingResumesWh
     server.output->send(numberedSentence(1));
     for (int fd : sockets) {
         EXPECT_EQ(testing::readWhileRunning(fd, numberedSentence(1).size(), 5s), numberedSentence(1));
-        ::close(fd);
     }
 }
 
