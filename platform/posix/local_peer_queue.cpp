@@ -46,7 +46,7 @@ LocalPeerQueue::~LocalPeerQueue()
         ::close(netlink_);
 }
 
-std::optional<std::size_t> LocalPeerQueue::unread(int fd)
+std::optional<LocalPeerQueue::Peer> LocalPeerQueue::look(int fd)
 {
     if (netlink_ < 0)
         return std::nullopt;
@@ -99,7 +99,8 @@ std::optional<std::size_t> LocalPeerQueue::unread(int fd)
             if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
                 return std::nullopt; // an error: no such socket here
             const auto* about = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
-            return static_cast<std::size_t>(about->idiag_rqueue);
+            // A socket no file refers to any more has no inode.
+            return Peer { .unread = about->idiag_rqueue, .closed = about->idiag_inode == 0 };
         }
     }
 }

@@ -58,6 +58,8 @@ struct TcpServerOutput::Client {
     bool hungUp = false;
     // Its other end is not a socket on this machine: ask no more about it.
     bool remote = false;
+    // Its other end is on this machine and was closed.
+    bool peerClosed = false;
     std::unique_ptr<QSocketNotifier> readable;
 };
 
@@ -310,6 +312,7 @@ void TcpServerOutput::addClient(int fd)
     client.writer = std::make_unique<DescriptorWriter>(
         fd, *client.writable, limits_.backlog + kLongestLine + 1, DescriptorWriter::Kind::Socket);
     client.lastProgress = running_.observe(Clock::now());
+    client.remote = !limits_.askLocalPeers;
     QObject::connect(client.readable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] {
         std::string why;
         switch (drainInput(client.fd, why)) {
@@ -317,10 +320,13 @@ void TcpServerOutput::addClient(int fd)
             return;
         case Input::hungUp:
             // Only its sending side may be shut (a consumer that only
-            // reads): it stays until writing to it fails. Nothing more
-            // will come to read.
+            // reads): it stays until writing to it fails, or, on this
+            // machine, until its socket is seen closed. Nothing more will
+            // come to read.
             client.hungUp = true;
             client.readable->setEnabled(false);
+            if (client.phase == Client::Phase::sending)
+                leftIfGone(client);
             return;
         case Input::failed:
             if (client.phase == Client::Phase::sending)
@@ -425,9 +431,12 @@ TcpServerOutput::Waiting TcpServerOutput::waiting(Client& client)
     client.acknowledgedSeen = client.handed - unacked;
     std::size_t unread = 0;
     if (!client.remote) {
-        const auto held = peers_.unread(client.fd);
-        client.remote = !held;
-        unread = std::min<std::uint64_t>(held.value_or(0), client.acknowledgedSeen);
+        const auto peer = peers_.look(client.fd);
+        client.remote = !peer;
+        if (peer) {
+            unread = std::min<std::uint64_t>(peer->unread, client.acknowledgedSeen);
+            client.peerClosed = peer->closed;
+        }
     }
     // What its program has read; the write it is in the middle of is the
     // first that ends beyond that.
@@ -461,17 +470,8 @@ void TcpServerOutput::watch(Client& client, RunningTime::Duration now)
         disconnect(client, "it took nothing for " + seconds(limits_.stall));
         return;
     }
-    if (client.hungUp && client.phase == Client::Phase::sending) {
-        // A client that hung up altogether answers what we send with a
-        // reset; its socket then holds the error.
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-            clientEvent("left", "client " + client.name + " left (it hung up)");
-            finish(client);
-            return;
-        }
-    }
+    if (client.hungUp && leftIfGone(client))
+        return;
     if (!client.behind && w.beyondLine >= limits_.behind) {
         client.behind = true;
         notice(Notice::Kind::Began,
@@ -481,6 +481,25 @@ void TcpServerOutput::watch(Client& client, RunningTime::Duration now)
         client.behind = false;
         notice(Notice::Kind::Ended, "client " + client.name + " keeps up again", "behind " + client.name);
     }
+}
+
+// For a client that shut its sending side: whether it closed altogether,
+// and if so, it is said to have left and let go.
+bool TcpServerOutput::leftIfGone(Client& client)
+{
+    // On this machine its socket says so at once. Elsewhere, a client that
+    // closed answers what we send with a reset, and our socket then holds
+    // the error.
+    if (!client.remote)
+        waiting(client);
+    int error = 0;
+    socklen_t length = sizeof error;
+    const bool failed = ::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0;
+    if (!client.peerClosed && !failed)
+        return false;
+    clientEvent("left", "client " + client.name + " left (it hung up)");
+    finish(client);
+    return true;
 }
 
 void TcpServerOutput::disconnect(Client& client, const std::string& why)

@@ -64,6 +64,10 @@ public:
         // The kernel's send buffer for each client, in bytes; 0 keeps the
         // system's own (which grows by itself on fast links).
         int sendBuffer = 0;
+        // Whether a client on this machine is asked about at its own socket
+        // (what it holds unread, whether it closed); when not, every client
+        // is judged as one elsewhere would be.
+        bool askLocalPeers = true;
     };
 
     explicit TcpServerOutput(Limits limits);
@@ -105,6 +109,7 @@ private:
     void discardInput(Client& client);
     Waiting waiting(Client& client);
     void watch(Client& client, RunningTime::Duration now);
+    bool leftIfGone(Client& client);
     void disconnect(Client& client, const std::string& why);
     void finish(Client& client);
     void sweep();

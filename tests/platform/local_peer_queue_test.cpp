@@ -92,17 +92,41 @@ TEST(LocalPeerQueueTest, SaysNothingForWhatIsNotAConnectedSocketHere)
     EXPECT_EQ(peers.unread(unconnected), std::nullopt);
     EXPECT_EQ(peers.unread(pipeEnds[1]), std::nullopt);
     EXPECT_EQ(peers.unread(-1), std::nullopt);
-    // The peer gone: its socket is no longer there to ask about.
-    {
-        Connection connection;
-        ::close(connection.theirs);
-        connection.theirs = -1;
-        const auto unread = peers.unread(connection.ours);
-        EXPECT_EQ(unread.value_or(0), 0u);
-    }
     ::close(unconnected);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+// A consumer that only shut its sending side still reads; one that closed
+// its socket is gone, though our side of the connection looks the same.
+TEST(LocalPeerQueueTest, TellsAClosedConsumerFromOneThatOnlyStoppedSending)
+{
+    struct Case {
+        const char* what;
+        int how; // -1: open; SHUT_WR; or close
+        bool closed;
+    };
+    constexpr int kClose = 100;
+    const Case cases[] = {
+        { "open", -1, false },
+        { "sending side shut", SHUT_WR, false },
+        { "closed", kClose, true },
+    };
+    LocalPeerQueue peers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection connection;
+        if (c.how == kClose) {
+            ::close(connection.theirs);
+            connection.theirs = -1;
+        } else if (c.how >= 0) {
+            ::shutdown(connection.theirs, c.how);
+        }
+        const auto peer = peers.look(connection.ours);
+        ASSERT_TRUE(peer.has_value());
+        EXPECT_EQ(peer->closed, c.closed);
+        EXPECT_EQ(peer->unread, 0u);
+    }
 }
 
 } // namespace

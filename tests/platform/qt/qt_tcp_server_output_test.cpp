@@ -313,27 +313,35 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
 
 TEST(TcpServerOutputTest, AClientThatOnlyReadsGetsTheStreamUntilItHangsUpAltogether)
 {
-    Listening server;
-    Client listener(server.port());
-    listener.stopSending();
-    ASSERT_TRUE(server.waitForClients(1));
-    for (int n = 1; n <= 40; ++n) {
-        server.output->send(numberedSentence(n));
-        QTest::qWait(5); // its end of input is seen between two sentences
-    }
-    const std::string all = sentences(1, 40);
-    listener.readWhileRunning(all.size());
-    EXPECT_EQ(listener.received(), all) << testing::firstDifference(listener.received(), all);
-    EXPECT_FALSE(listener.ended());
-    EXPECT_EQ(server.output->clientCount(), 1u);
-    EXPECT_EQ(server.noticesWith(" left "), 0u) << ::testing::PrintToString(server.notices);
+    // On this machine its socket tells at once that it closed; from
+    // elsewhere, only writing to it does.
+    for (const bool local : { true, false }) {
+        SCOPED_TRACE(local ? "asked at its socket" : "judged as from elsewhere");
+        Listening server({ .askLocalPeers = local });
+        Client listener(server.port());
+        listener.stopSending();
+        ASSERT_TRUE(server.waitForClients(1));
+        for (int n = 1; n <= 40; ++n) {
+            server.output->send(numberedSentence(n));
+            QTest::qWait(5); // its end of input is seen between two sentences
+        }
+        const std::string all = sentences(1, 40);
+        listener.readWhileRunning(all.size());
+        EXPECT_EQ(listener.received(), all) << testing::firstDifference(listener.received(), all);
+        EXPECT_FALSE(listener.ended());
+        EXPECT_EQ(server.output->clientCount(), 1u);
+        EXPECT_EQ(server.noticesWith(" left "), 0u) << ::testing::PrintToString(server.notices);
 
-    // Gone for good: the next sentences find out, and say how it left.
-    listener.hangUp();
-    ASSERT_TRUE(server.streamUntilClients(0));
-    EXPECT_TRUE(waitFor([&] { return server.noticesWith("left (it hung up)") == 1; }))
-        << ::testing::PrintToString(server.notices);
-    EXPECT_EQ(server.output->disconnectedClients(), 0u);
+        // Gone for good, and said how it left.
+        listener.hangUp();
+        if (local)
+            ASSERT_TRUE(server.waitForClients(0));
+        else
+            ASSERT_TRUE(server.streamUntilClients(0));
+        EXPECT_TRUE(waitFor([&] { return server.noticesWith("left (it hung up)") == 1; }))
+            << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.output->disconnectedClients(), 0u);
+    }
 }
 
 // A recording may hold a line far longer than the backlog: the line goes
@@ -467,7 +475,7 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
 
     // A place that comes free is taken by the next one to come.
     clients.front()->hangUp();
-    ASSERT_TRUE(server.streamUntilClients(15));
+    ASSERT_TRUE(server.waitForClients(15));
     Client next(server.port());
     ASSERT_TRUE(server.waitForClients(16));
     server.output->send(numberedSentence(21));
@@ -598,7 +606,7 @@ TEST(TcpServerOutputTest, AThousandClientsComingAndGoingLeaveNoDescriptorBehind)
                 clients[i]->readWhileRunning(numberedSentence(n).size());
             clients[i]->hangUp(i % 3 == 2);
         }
-        ASSERT_TRUE(server.streamUntilClients(0)) << "round " << round;
+        ASSERT_TRUE(server.waitForClients(0)) << "round " << round;
     }
     EXPECT_EQ(server.output->acceptedClients(), 1000u);
     EXPECT_EQ(server.output->refusedClients(), 0u);
