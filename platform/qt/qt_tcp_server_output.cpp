@@ -54,7 +54,7 @@ struct TcpServerOutput::Client {
     Clock::time_point closeBy;
     bool behind = false;
     // It shut its sending side: it may still read, and stays a client until
-    // writing to it fails.
+    // it is seen to have closed (see leftIfGone).
     bool hungUp = false;
     // Its other end is not a socket on this machine: ask no more about it.
     bool remote = false;
