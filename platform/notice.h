@@ -20,8 +20,12 @@ struct Notice {
     // English, lower case, no full stop: "client 127.0.0.1:40112 dropped: 64 KiB behind".
     std::string text;
     // A state notice names its state, so that Began and Ended pair up and a
-    // repeat can be counted: "overload", "refused".
+    // repeat can be counted: "overload", "refused". An event that may come
+    // in storms (clients connecting and leaving) names its kind in plural,
+    // "clients", so that a storm is counted rather than said line by line,
+    // and says in `tally` what happened, for the count: "connected", "left".
     std::string state;
+    std::string tally {};
 };
 
 } // namespace korvane::platform

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,6 +18,7 @@
 
 #include "platform/posix/descriptor_writer.h"
 #include "platform/posix/network_address.h"
+#include "platform/posix/posix_text_files.h"
 #include "platform/qt/qt_write_readiness.h"
 
 namespace korvane::platform {
@@ -42,16 +44,41 @@ struct TcpServerOutput::Client {
     // What the socket last said it had passed on, for a cheap upper bound
     // of what waits.
     std::uint64_t acknowledgedSeen = 0;
-    Clock::time_point lastProgress = Clock::now();
+    // Where each write still waiting ends, counted from the first byte
+    // queued for this client, and how much was queued in all: so the line
+    // the client is in the middle of is known, however long it is.
+    std::deque<std::uint64_t> writeEnds;
+    std::uint64_t offered = 0;
+    // Running time (see RunningTime) of the last sign that the client takes.
+    RunningTime::Duration lastProgress {};
     Clock::time_point closeBy;
     bool behind = false;
+    // It shut its sending side: it may still read, and stays a client until
+    // it is seen to have closed (see leftIfGone).
+    bool hungUp = false;
+    // Its other end is not a socket on this machine: ask no more about it.
+    bool remote = false;
+    // Its other end is on this machine and was closed.
+    bool peerClosed = false;
     std::unique_ptr<QSocketNotifier> readable;
+};
+
+// What waits for a client: everything, and what is beyond the line it is
+// in the middle of reading.
+struct TcpServerOutput::Waiting {
+    std::size_t total = 0;
+    std::size_t beyondLine = 0;
 };
 
 namespace {
 
 constexpr std::chrono::milliseconds kHousekeepingPeriod { 200 };
+// Housekeeping looks this often at the latest while the process runs; a
+// longer gap between two looks is time in which the process was held.
+constexpr std::chrono::milliseconds kLongestLook { 1000 };
 constexpr std::chrono::milliseconds kAcceptPause { 100 };
+// The longest line a recording may hold, with its CR LF: it is sent whole.
+constexpr std::size_t kLongestLine = PosixTextFiles::kMaxStreamLineLength + 2;
 
 std::string systemError(int error)
 {
@@ -76,9 +103,10 @@ std::size_t unacknowledged(int fd)
     return static_cast<std::size_t>(n);
 }
 
-enum class Input { open, ended };
+enum class Input { open, hungUp, failed };
 
-// Reads and throws away what the client sent; whether it has hung up. At
+// Reads and throws away what the client sent; whether it has hung up (shut
+// its sending side; it may still read) or the connection failed. At
 // most `blocks` reads a call: a client that talks without pause must not
 // keep the event loop here, away from the pacing timer and the line. What
 // is left makes the socket readable again on the next turn.
@@ -95,8 +123,10 @@ Input drainInput(int fd, std::string& why, int blocks = 4)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return Input::open;
-        why = n == 0 ? "it hung up" : systemError(errno);
-        return Input::ended;
+        if (n == 0)
+            return Input::hungUp;
+        why = systemError(errno);
+        return Input::failed;
     }
     return Input::open;
 }
@@ -124,6 +154,7 @@ TcpServerOutput::TcpServerOutput()
 TcpServerOutput::TcpServerOutput(Limits limits)
     : limits_(limits)
     , anchor_(std::make_unique<QObject>())
+    , running_(kLongestLook)
 {
     housekeeping_ = new QTimer(anchor_.get());
     housekeeping_->setInterval(kHousekeepingPeriod);
@@ -140,8 +171,10 @@ TcpServerOutput::TcpServerOutput(Limits limits)
     resumeAccepting_->setSingleShot(true);
     resumeAccepting_->setInterval(kAcceptPause);
     QObject::connect(resumeAccepting_, &QTimer::timeout, anchor_.get(), [this] {
-        if (incoming_)
+        if (incoming_) {
             incoming_->setEnabled(true);
+            acceptClients();
+        }
     });
 }
 
@@ -228,8 +261,12 @@ void TcpServerOutput::acceptClients()
                 return;
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // The connection waits in the backlog; try again shortly
-                // rather than be woken for it over and over.
-                notice(Notice::Kind::Event, "cannot accept a client now: " + systemError(error));
+                // rather than be woken for it over and over. Said once when
+                // it begins and once when it is over, however long it lasts.
+                if (!cannotAccept_) {
+                    cannotAccept_ = true;
+                    notice(Notice::Kind::Began, "cannot accept clients now: " + systemError(error), "accepting");
+                }
                 incoming_->setEnabled(false);
                 resumeAccepting_->start();
                 return;
@@ -240,9 +277,13 @@ void TcpServerOutput::acceptClients()
             }
             continue; // that connection failed on its way in; the next may not
         }
+        if (cannotAccept_) {
+            cannotAccept_ = false;
+            notice(Notice::Kind::Ended, "accepts clients again", "accepting");
+        }
         if (clientCount() >= limits_.clients) {
             ++refused_;
-            notice(Notice::Kind::Event,
+            clientEvent("refused",
                 "client " + peerName(fd) + " refused: " + std::to_string(limits_.clients)
                     + " clients are connected already");
             ::close(fd);
@@ -265,15 +306,33 @@ void TcpServerOutput::addClient(int fd)
     client.name = peerName(fd);
     client.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     client.writable = std::make_unique<QtWriteReadiness>(fd);
-    // Bounded by the backlog: a client that lets more wait is disconnected.
-    client.writer
-        = std::make_unique<DescriptorWriter>(fd, *client.writable, limits_.backlog + 1, DescriptorWriter::Kind::Socket);
+    // Bounded by the backlog beyond the line being sent, which may be as
+    // long as a recording's longest: a client that lets more wait is
+    // disconnected before the queue refuses anything.
+    client.writer = std::make_unique<DescriptorWriter>(
+        fd, *client.writable, limits_.backlog + kLongestLine + 1, DescriptorWriter::Kind::Socket);
+    client.lastProgress = running_.observe(Clock::now());
+    client.remote = !limits_.askLocalPeers;
     QObject::connect(client.readable.get(), &QSocketNotifier::activated, anchor_.get(), [this, &client] {
         std::string why;
-        if (drainInput(client.fd, why) == Input::ended) {
+        switch (drainInput(client.fd, why)) {
+        case Input::open:
+            return;
+        case Input::hungUp:
+            // Only its sending side may be shut (a consumer that only
+            // reads): it stays until writing to it fails, or, on this
+            // machine, until its socket is seen closed. Nothing more will
+            // come to read.
+            client.hungUp = true;
+            client.readable->setEnabled(false);
             if (client.phase == Client::Phase::sending)
-                notice(Notice::Kind::Event, "client " + client.name + " left (" + why + ")");
+                leftIfGone(client);
+            return;
+        case Input::failed:
+            if (client.phase == Client::Phase::sending)
+                clientEvent("left", "client " + client.name + " left (" + why + ")");
             finish(client);
+            return;
         }
     });
     client.writer->onFlushed = [this, &client](DescriptorWriter::Flush flushed) { afterFlush(client, flushed); };
@@ -282,7 +341,7 @@ void TcpServerOutput::addClient(int fd)
     // Only clients need watching; with none, the output never wakes by itself.
     if (!housekeeping_->isActive())
         housekeeping_->start();
-    notice(Notice::Kind::Event,
+    clientEvent("connected",
         "client " + client.name + " connected (" + std::to_string(clientCount()) + " of "
             + std::to_string(limits_.clients) + ")");
     raiseFromLoop(loop_, onConsumerArrived);
@@ -314,13 +373,15 @@ void TcpServerOutput::queue(Client& client, std::string_view bytes)
         disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
         return;
     }
+    client.offered += bytes.size();
+    client.writeEnds.push_back(client.offered);
     // Asking the socket what it still holds costs a system call, so only
     // when what may wait for the client (counting all that was handed over
     // since the last answer as unacknowledged) could pass a limit.
     const std::size_t atMost = client.queued() + (client.handed - client.acknowledgedSeen);
     if (atMost < std::min(limits_.behind, limits_.backlog))
         return;
-    const std::size_t w = waiting(client);
+    const std::size_t w = waiting(client).beyondLine;
     if (w > limits_.backlog) {
         disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
     } else if (!client.behind && w >= limits_.behind) {
@@ -353,7 +414,9 @@ void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed
     client.handed += flushed.took;
     if (flushed.error != 0) {
         if (client.phase == Client::Phase::sending)
-            notice(Notice::Kind::Event, "client " + client.name + " left (" + systemError(flushed.error) + ")");
+            clientEvent("left",
+                "client " + client.name + " left (" + (client.hungUp ? "it hung up" : systemError(flushed.error))
+                    + ")");
         finish(client);
         return;
     }
@@ -361,37 +424,89 @@ void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed
         finish(client);
 }
 
-std::size_t TcpServerOutput::waiting(Client& client) const
+// What our queue, our socket and, for a client on this machine, its own
+// socket hold for it: all of it waits for the client's program to read it.
+TcpServerOutput::Waiting TcpServerOutput::waiting(Client& client)
 {
     const std::size_t unacked = unacknowledged(client.fd);
     client.acknowledgedSeen = client.handed - unacked;
-    return client.queued() + unacked;
+    std::size_t unread = 0;
+    if (!client.remote) {
+        const auto peer = peers_.look(client.fd);
+        client.remote = !peer;
+        if (peer) {
+            unread = std::min<std::uint64_t>(peer->unread, client.acknowledgedSeen);
+            client.peerClosed = peer->closed;
+        }
+    }
+    // What its program has read; the write it is in the middle of is the
+    // first that ends beyond that.
+    const std::uint64_t read = client.acknowledgedSeen - unread;
+    while (!client.writeEnds.empty() && client.writeEnds.front() <= read)
+        client.writeEnds.pop_front();
+    Waiting w;
+    w.total = client.queued() + unacked + unread;
+    const std::size_t restOfLine = client.writeEnds.empty() ? 0 : client.writeEnds.front() - read;
+    w.beyondLine = w.total - std::min(w.total, restOfLine);
+    return w;
 }
 
 // Whether the client's side has taken anything since we last looked, and
 // whether it now counts as stalled or caught up.
-void TcpServerOutput::watch(Client& client)
+void TcpServerOutput::watch(Client& client, RunningTime::Duration now)
 {
-    const auto now = Clock::now();
-    const std::size_t w = waiting(client);
-    const std::uint64_t acknowledged = client.handed - (w - client.queued());
-    if (acknowledged != client.acknowledged || w == 0) {
+    const Waiting w = waiting(client);
+    if (w.beyondLine > limits_.backlog) {
+        disconnect(client, "more than " + kibibytes(limits_.backlog) + " waited for it");
+        return;
+    }
+    // Taking means its side acknowledging: a client whose buffers still
+    // have room has not stopped, however slowly its program reads.
+    const std::uint64_t acknowledged = client.acknowledgedSeen;
+    const bool ourSideEmpty = client.queued() + (client.handed - acknowledged) == 0;
+    if (acknowledged != client.acknowledged || ourSideEmpty) {
         client.acknowledged = acknowledged;
         client.lastProgress = now;
     } else if (now - client.lastProgress >= limits_.stall) {
         disconnect(client, "it took nothing for " + seconds(limits_.stall));
         return;
     }
-    if (client.behind && w <= limits_.caughtUp) {
+    if (client.hungUp && leftIfGone(client))
+        return;
+    if (!client.behind && w.beyondLine >= limits_.behind) {
+        client.behind = true;
+        notice(Notice::Kind::Began,
+            "client " + client.name + " falls behind (" + kibibytes(w.beyondLine) + " wait for it)",
+            "behind " + client.name);
+    } else if (client.behind && w.beyondLine <= limits_.caughtUp) {
         client.behind = false;
         notice(Notice::Kind::Ended, "client " + client.name + " keeps up again", "behind " + client.name);
     }
 }
 
+// For a client that shut its sending side: whether it closed altogether,
+// and if so, it is said to have left and let go.
+bool TcpServerOutput::leftIfGone(Client& client)
+{
+    // On this machine its socket says so at once. Elsewhere, a client that
+    // closed answers what we send with a reset, and our socket then holds
+    // the error.
+    if (!client.remote)
+        waiting(client);
+    int error = 0;
+    socklen_t length = sizeof error;
+    const bool failed = ::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0;
+    if (!client.peerClosed && !failed)
+        return false;
+    clientEvent("left", "client " + client.name + " left (it hung up)");
+    finish(client);
+    return true;
+}
+
 void TcpServerOutput::disconnect(Client& client, const std::string& why)
 {
     ++disconnected_;
-    notice(Notice::Kind::Event, "client " + client.name + " disconnected: " + why);
+    clientEvent("disconnected", "client " + client.name + " disconnected: " + why);
     // The rest of a sentence it has in part still goes, so that what it
     // received ends with a whole sentence; nothing after that.
     client.queue().dropUnbegun();
@@ -431,10 +546,11 @@ void TcpServerOutput::sweep()
 void TcpServerOutput::housekeeping()
 {
     const auto now = Clock::now();
+    const auto running = running_.observe(now);
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& client = *clients_[i];
         if (client.phase == Client::Phase::sending)
-            watch(client);
+            watch(client, running);
         else if (client.phase == Client::Phase::closing && now >= client.closeBy)
             finish(client);
     }
@@ -507,7 +623,19 @@ void TcpServerOutput::fail(const std::string& reason)
 
 void TcpServerOutput::notice(Notice::Kind kind, const std::string& text, const std::string& state)
 {
-    loop_.post([this, notice = Notice { kind, name_, text, state }] {
+    post(Notice { kind, name_, text, state });
+}
+
+// Clients may come and go by the thousand: their events are of one kind, so
+// that a report can count a storm of them rather than say each.
+void TcpServerOutput::clientEvent(const std::string& tally, const std::string& text)
+{
+    post(Notice { Notice::Kind::Event, name_, text, "clients", tally });
+}
+
+void TcpServerOutput::post(Notice notice)
+{
+    loop_.post([this, notice = std::move(notice)] {
         if (onNotice)
             onNotice(notice);
     });

@@ -11,8 +11,10 @@
 #include "platform/draining_close.h"
 #include "platform/output.h"
 #include "platform/posix/descriptor_writer.h"
+#include "platform/posix/local_peer_queue.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_timer.h"
+#include "platform/running_time.h"
 
 class QObject;
 class QSocketNotifier;
@@ -28,16 +30,24 @@ namespace korvane::platform {
 // and sent when the current turn of the event loop is over, together with
 // whatever else that turn wrote (a cycle of sentences costs one system call
 // a client); what a socket cannot take yet waits in that client's queue.
-// A client that lets more than Limits::backlog wait (our queue plus what its
-// side has not acknowledged), or takes nothing for Limits::stall while
-// something waits for it, is disconnected with a notice. Sentences already
-// queued for it are given up, except the rest of one it has received in
-// part, which it gets within Limits::closeDeadline if it reads again.
+// A client that lets more than Limits::backlog wait beyond the line it is
+// in the middle of (a line may be as long as a recording's longest), or
+// takes nothing for Limits::stall while something waits for it, is
+// disconnected with a notice. What waits counts our queue, what its side
+// has not acknowledged and, for a client on this machine, what its own
+// socket holds unread. The stall is measured in time in which this process
+// ran: a stop of ours (SIGSTOP, Ctrl-Z) is not the client's fault. Sentences
+// already queued for it are given up, except the rest of one it has
+// received in part, which it gets within Limits::closeDeadline if it reads
+// again. A client that shuts its sending side stays a client until writing
+// to it fails.
 //
 // One more client than Limits::clients is accepted and closed at once.
-// Notices (clients arriving, leaving, refused, disconnected; falling behind
-// and catching up as a state "behind CLIENT") go to onNotice. onFailure is
-// raised only when the listening socket itself fails. Sockets are watched,
+// Notices (clients arriving, leaving, refused, disconnected, as events of
+// the kind "clients" with that word as their tally; falling behind
+// and catching up as a state "behind CLIENT"; being unable to accept as the
+// state "accepting") go to onNotice. onFailure is raised only when the
+// listening socket itself fails. Sockets are watched,
 // and every callback raised, from the Qt event loop, so a QCoreApplication
 // must exist.
 class TcpServerOutput : public Output {
@@ -54,6 +64,10 @@ public:
         // The kernel's send buffer for each client, in bytes; 0 keeps the
         // system's own (which grows by itself on fast links).
         int sendBuffer = 0;
+        // Whether a client on this machine is asked about at its own socket
+        // (what it holds unread, whether it closed); when not, every client
+        // is judged as one elsewhere would be.
+        bool askLocalPeers = true;
     };
 
     explicit TcpServerOutput(Limits limits);
@@ -86,6 +100,7 @@ public:
 
 private:
     struct Client;
+    struct Waiting;
 
     void acceptClients();
     void addClient(int fd);
@@ -94,8 +109,9 @@ private:
     void afterFlush(Client& client, DescriptorWriter::Flush flushed);
     void flushAll();
     void discardInput(Client& client);
-    std::size_t waiting(Client& client) const;
-    void watch(Client& client);
+    Waiting waiting(Client& client);
+    void watch(Client& client, RunningTime::Duration now);
+    bool leftIfGone(Client& client);
     void disconnect(Client& client, const std::string& why);
     void finish(Client& client);
     void sweep();
@@ -105,6 +121,8 @@ private:
     void endClose();
     void fail(const std::string& reason);
     void notice(Notice::Kind kind, const std::string& text, const std::string& state = {});
+    void clientEvent(const std::string& tally, const std::string& text);
+    void post(Notice notice);
 
     Limits limits_;
     std::unique_ptr<QObject> anchor_;
@@ -118,6 +136,9 @@ private:
     QTimer* sweep_ = nullptr;
     QTimer* resumeAccepting_ = nullptr;
     std::vector<std::unique_ptr<Client>> clients_;
+    LocalPeerQueue peers_;
+    RunningTime running_;
+    bool cannotAccept_ = false;
     bool closing_ = false;
     QtTimer drainLook_;
     QtTimer drainDeadline_;

@@ -164,5 +164,71 @@ TEST(NoticeReportTest, AStateThatIsOverAndQuietIsForgotten)
     EXPECT_EQ(rig.report.trackedStates(), 2u);
 }
 
+// Clients connecting and leaving by the thousand (a port scanner, a broken
+// consumer in a loop): a few are said at once, the rest counted, one line
+// a period while the storm lasts; after a quiet period the next is said at
+// once again.
+TEST(NoticeReportTest, AStormOfEventsOfOneKindCostsOneLineAPeriod)
+{
+    Rig rig;
+    const std::string server = "TCP 127.0.0.1:10110";
+    auto client = [&](int n, bool connects) {
+        const std::string who = "client 127.0.0.1:" + std::to_string(40000 + n);
+        rig.report.report({ Kind::Event, server, who + (connects ? " connected (1 of 16)" : " left (it hung up)"),
+            "clients", connects ? "connected" : "left" });
+    };
+    auto line = [&](const std::string& text) { return "korvane: " + server + ": " + text; };
+
+    for (int n = 0; n < 1000; ++n) {
+        client(n, true);
+        client(n, false);
+    }
+    // An event of no kind is never held back.
+    rig.report.report({ Kind::Event, server, "something else", "" });
+    const std::vector<std::string> atOnce { line("client 127.0.0.1:40000 connected (1 of 16)"),
+        line("client 127.0.0.1:40000 left (it hung up)"), line("client 127.0.0.1:40001 connected (1 of 16)"),
+        line("client 127.0.0.1:40001 left (it hung up)"), line("client 127.0.0.1:40002 connected (1 of 16)"),
+        line("something else") };
+    ASSERT_EQ(NoticeReport::kEventsAtOnce, 5);
+    EXPECT_EQ(rig.sink.lines, atOnce);
+
+    struct Period {
+        const char* what;
+        int pairs; // clients that come and go within it
+        std::vector<std::string> said; // at its end
+    };
+    const Period periods[] = {
+        { "the first period's count", 0,
+            { line("in the last 5 s: 998 more clients left, 997 connected; the last: client 127.0.0.1:40999 left (it "
+                   "hung up)") } },
+        { "the storm goes on: its count alone", 3,
+            { line("in the last 5 s: 3 more clients connected, 3 left; the last: client 127.0.0.1:40002 left (it hung "
+                   "up)") } },
+        { "the storm is over: nothing to say", 0, {} },
+    };
+    for (const Period& p : periods) {
+        SCOPED_TRACE(p.what);
+        const std::size_t before = rig.sink.lines.size();
+        for (int n = 0; n < p.pairs; ++n) {
+            client(n, true);
+            client(n, false);
+        }
+        EXPECT_EQ(rig.sink.lines.size(), before) << "nothing said at once";
+        rig.periodPasses();
+        EXPECT_EQ(
+            std::vector<std::string>(rig.sink.lines.begin() + static_cast<long>(before), rig.sink.lines.end()), p.said);
+    }
+
+    // After a quiet period the next one is said at once, and nothing of the
+    // storm is kept.
+    client(7, true);
+    EXPECT_EQ(rig.sink.lines.back(), line("client 127.0.0.1:40007 connected (1 of 16)"));
+    EXPECT_EQ(rig.report.trackedEventKinds(), 1u);
+    rig.periodPasses();
+    client(8, true);
+    EXPECT_EQ(rig.sink.lines.back(), line("client 127.0.0.1:40008 connected (1 of 16)"));
+    EXPECT_EQ(rig.timers.size(), 1u) << "the storm's timer is let go once it is over";
+}
+
 } // namespace
 } // namespace korvane::platform

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/support/qt_test_support.h"
 
@@ -100,6 +102,10 @@ public:
 
     void send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
+    // Shuts the sending side only, as `socat TCP:... - </dev/null` does: it
+    // still reads.
+    void stopSending() { ::shutdown(fd_, SHUT_WR); }
+
     // With `reset`, the connection ends with a reset instead of a close.
     void hangUp(bool reset = false)
     {
@@ -151,6 +157,19 @@ struct Listening {
     bool waitForClients(std::size_t n)
     {
         return waitFor([&] { return output->clientCount() == n; });
+    }
+    // As waitForClients, while the stream goes on (a sentence every 20 ms):
+    // a client that hung up is known to be gone once writing to it fails.
+    bool streamUntilClients(std::size_t n)
+    {
+        auto next = std::chrono::steady_clock::now();
+        return waitFor([&] {
+            if (std::chrono::steady_clock::now() >= next) {
+                output->send("$GPTXT,01,01,02,stream goes on*00\r\n");
+                next += 20ms;
+            }
+            return output->clientCount() == n;
+        });
     }
 };
 
@@ -312,6 +331,105 @@ TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsE
     }
 }
 
+TEST(TcpServerOutputTest, AClientThatOnlyReadsGetsTheStreamUntilItHangsUpAltogether)
+{
+    // On this machine its socket tells at once that it closed; from
+    // elsewhere, only writing to it does.
+    for (const bool local : { true, false }) {
+        SCOPED_TRACE(local ? "asked at its socket" : "judged as from elsewhere");
+        Listening server({ .askLocalPeers = local });
+        Client listener(server.port());
+        listener.stopSending();
+        ASSERT_TRUE(server.waitForClients(1));
+        for (int n = 1; n <= 40; ++n) {
+            server.output->send(numberedSentence(n));
+            QTest::qWait(5); // its end of input is seen between two sentences
+        }
+        const std::string all = sentences(1, 40);
+        listener.readWhileRunning(all.size());
+        EXPECT_EQ(listener.received(), all) << testing::firstDifference(listener.received(), all);
+        EXPECT_FALSE(listener.ended());
+        EXPECT_EQ(server.output->clientCount(), 1u);
+        EXPECT_EQ(server.noticesWith(" left "), 0u) << ::testing::PrintToString(server.notices);
+
+        // Gone for good, and said how it left.
+        listener.hangUp();
+        if (local)
+            ASSERT_TRUE(server.waitForClients(0));
+        else
+            ASSERT_TRUE(server.streamUntilClients(0));
+        EXPECT_TRUE(waitFor([&] { return server.noticesWith("left (it hung up)") == 1; }))
+            << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.output->disconnectedClients(), 0u);
+    }
+}
+
+// A recording may hold a line far longer than the backlog: the line goes
+// out whole to a client that reads, and the ones after it too.
+TEST(TcpServerOutputTest, ALineLongerThanTheBacklogReachesAReadingClientWhole)
+{
+    const std::size_t lengths[] = { 100 * 1024, 1024 * 1024 + 2 };
+    for (std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        Listening server;
+        Client reader(server.port());
+        ASSERT_TRUE(server.waitForClients(1));
+        std::string all;
+        for (int n = 1; n <= 30; ++n) {
+            const std::string l = line(n, n % 10 == 5 ? length : 0);
+            server.output->send(l);
+            all += l;
+            // It reads as it goes, so that only the long line itself
+            // waits for it.
+            reader.readWhileRunning(all.size(), 2s);
+        }
+        EXPECT_EQ(reader.received().size(), all.size());
+        EXPECT_TRUE(reader.received() == all) << testing::firstDifference(reader.received(), all);
+        EXPECT_EQ(server.output->disconnectedClients(), 0u) << ::testing::PrintToString(server.notices);
+        EXPECT_EQ(server.output->clientCount(), 1u);
+    }
+}
+
+// Consumers on this machine that never read: their kernel takes all that
+// comes and grows their buffers, so our side sees every byte acknowledged.
+// What they hold unread counts all the same: each is dropped once 64 KiB
+// wait for it, and the places they held are free again.
+TEST(TcpServerOutputTest, IdleClientsOnThisMachineAreDroppedOnceTheBacklogWaitsInTheirBuffers)
+{
+    // No stall rule within the test's time: only the backlog can drop them.
+    Listening server({ .stall = 600s });
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 16; ++i)
+        idle.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_TRUE(server.waitForClients(16));
+
+    // A cycle of about 700 bytes every 10 ms, as a fast interval gives: the
+    // backlog is reached after about a second.
+    const std::string cycle = sentences(1, 24);
+    ASSERT_GT(cycle.size(), 600u);
+    std::size_t sent = 0;
+    const bool dropped = waitFor(
+        [&] {
+            server.output->send(cycle);
+            sent += cycle.size();
+            QTest::qWait(10);
+            return server.output->disconnectedClients() == 16;
+        },
+        20s);
+    ASSERT_TRUE(dropped) << server.output->disconnectedClients() << " dropped after " << sent << " bytes";
+    EXPECT_LT(sent, 64u * 1024 * 3) << "dropped well after the backlog";
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("disconnected: more than 64 KiB waited for it") == 16; }))
+        << ::testing::PrintToString(server.notices);
+
+    // The next consumer gets a place at once.
+    Client next(server.port());
+    ASSERT_TRUE(server.waitForClients(1));
+    server.output->send(numberedSentence(1));
+    next.readWhileRunning(numberedSentence(1).size());
+    EXPECT_EQ(next.received(), numberedSentence(1));
+    EXPECT_EQ(server.output->refusedClients(), 0u);
+}
+
 TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
 {
     Listening server({ .stall = 60s, .behind = 8 * 1024, .caughtUp = 1024, .sendBuffer = 4096 });
@@ -335,7 +453,8 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     EXPECT_EQ(server.output->disconnectedClients(), 0u);
 
     // Falling behind is a state that a report pairs up and counts by its
-    // name; the client's arrival is an event, said at once.
+    // name; the client's arrival is an event of the kind "clients", which a
+    // report counts when they come in storms.
     std::vector<Notice::Kind> kinds;
     std::vector<std::string> states;
     for (const auto& notice : server.reported) {
@@ -344,7 +463,8 @@ TEST(TcpServerOutputTest, AClientFallingBehindIsReportedAndSoIsItsCatchingUp)
     }
     EXPECT_EQ(kinds, (std::vector { Notice::Kind::Event, Notice::Kind::Began, Notice::Kind::Ended }));
     ASSERT_EQ(states.size(), 3u);
-    EXPECT_EQ(states[0], "");
+    EXPECT_EQ(states[0], "clients");
+    EXPECT_EQ(server.reported[0].tally, "connected");
     EXPECT_EQ(states[1].rfind("behind 127.0.0.1:", 0), 0u) << states[1];
     EXPECT_EQ(states[2], states[1]);
 }
@@ -382,6 +502,84 @@ TEST(TcpServerOutputTest, TheSeventeenthClientIsRefusedAtOnceAndTheOthersKeepFlo
     next.readWhileRunning(numberedSentence(21).size());
     EXPECT_EQ(next.received(), numberedSentence(21));
     EXPECT_EQ(server.output->refusedClients(), 1u);
+}
+
+// Out of descriptors, connections wait in the listening socket's queue. That
+// is said once when it begins and once when it is over, not at every try,
+// and the waiting clients are taken as soon as descriptors come free.
+TEST(TcpServerOutputTest, RunningOutOfDescriptorsIsSaidOnceAndAcceptingResumesWhenTheyComeFree)
+{
+    Listening server;
+    // The clients' sockets exist before the descriptors run out; connecting
+    // needs none.
+    struct Sockets {
+        int fds[3];
+        Sockets()
+        {
+            for (int& fd : fds)
+                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        }
+        ~Sockets()
+        {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } owned;
+    const auto& sockets = owned.fds;
+    // Descriptors used up to a lowered limit, and given back however the
+    // test ends, so that the tests after it still have theirs.
+    struct Scarcity {
+        rlimit before {};
+        std::vector<int> fillers;
+        Scarcity()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            rlimit tight = before;
+            tight.rlim_cur = openDescriptors() + 16;
+            ::setrlimit(RLIMIT_NOFILE, &tight);
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                fillers.push_back(fd);
+        }
+        void end()
+        {
+            for (int fd : fillers)
+                ::close(fd);
+            fillers.clear();
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        }
+        ~Scarcity() { end(); }
+    } scarcity;
+    ASSERT_EQ(errno, EMFILE);
+    ASSERT_LT(scarcity.fillers.size(), 64u) << "the limit was not lowered";
+
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int fd : sockets) {
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ASSERT_TRUE(waitFor([&] { return server.noticesWith("cannot accept clients now: Too many open files") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    // Many tries later (one every 100 ms), still the one line.
+    QTest::qWait(700);
+    EXPECT_EQ(server.notices.size(), 1u) << ::testing::PrintToString(server.notices);
+    EXPECT_EQ(server.output->clientCount(), 0u);
+
+    scarcity.end();
+    EXPECT_TRUE(server.waitForClients(3));
+    EXPECT_TRUE(waitFor([&] { return server.noticesWith("accepts clients again") == 1; }))
+        << ::testing::PrintToString(server.notices);
+    ASSERT_GE(server.reported.size(), 2u);
+    EXPECT_EQ(server.reported[0].kind, Notice::Kind::Began);
+    EXPECT_EQ(server.reported[1].kind, Notice::Kind::Ended);
+    EXPECT_EQ(server.reported[0].state, "accepting");
+    EXPECT_EQ(server.reported[1].state, "accepting");
+    server.output->send(numberedSentence(1));
+    for (int fd : sockets) {
+        EXPECT_EQ(testing::readWhileRunning(fd, numberedSentence(1).size(), 5s), numberedSentence(1));
+    }
 }
 
 TEST(TcpServerOutputTest, ANoticeHandlerMayCloseTheOutput)
