@@ -128,7 +128,8 @@ int runWindow(int argc, char** argv, const Options& options)
     outputs.whenSettled([&] {
         std::string outputErrors;
         for (const auto& error : outputs.errors())
-            outputErrors += "\n" + std::string(error.kind == "tcp" ? "TCP" : "UDP") + ": " + error.reason;
+            outputErrors
+                += "\n" + std::string(error.kind == "tcp" ? "TCP " : "UDP ") + error.address + ": " + error.reason;
         if (outputs.unused() > 0)
             outputErrors += "\nMehr als " + std::to_string(NetworkOutputs::kMaxOutputs) + " Ausgaben: die letzten "
                 + std::to_string(outputs.unused()) + " bleiben in Korvane.ini, werden aber nicht benutzt.";

@@ -197,7 +197,7 @@ TcpServerOutput::~TcpServerOutput()
 bool TcpServerOutput::open(const std::string& text)
 {
     if (listener_ >= 0) {
-        lastError_ = name_ + ": already listening";
+        lastError_ = "already listening";
         return false;
     }
     if (closing_) {
@@ -211,14 +211,13 @@ bool TcpServerOutput::open(const std::string& text)
     }
     const AddressParse parsed = parseListenAddress(text, { .resolveNames = false, .anyPort = true, .resolver = {} });
     if (!parsed) {
-        lastError_ = "TCP: " + parsed.error;
+        lastError_ = parsed.error;
         return false;
     }
     const NetworkAddress& address = *parsed.address;
-    const std::string where = "TCP " + address.text();
     const int fd = ::socket(address.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        lastError_ = where + ": cannot make a socket: " + systemError(errno);
+        lastError_ = "cannot make a socket: " + systemError(errno);
         return false;
     }
     // A port still in TIME_WAIT from the last run may be reused; one that a
@@ -227,7 +226,7 @@ bool TcpServerOutput::open(const std::string& text)
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0
         || ::listen(fd, SOMAXCONN) != 0) {
-        lastError_ = "Cannot listen on " + where.substr(4) + " (TCP): " + systemError(errno);
+        lastError_ = "cannot listen: " + systemError(errno);
         ::close(fd);
         return false;
     }

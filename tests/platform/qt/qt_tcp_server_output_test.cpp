@@ -644,7 +644,7 @@ TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
 
     const std::string taken = "127.0.0.1:" + std::to_string(first.port());
     const std::pair<std::string, std::string> cases[] = {
-        { taken, "Cannot listen on " + taken + " (TCP): Address already in use" },
+        { taken, "cannot listen: Address already in use" },
         { "127.0.0.1:http", "\"http\" is not a port number" },
         { "localhost:10110", "give a numeric address" },
         { "::1:10110", "an IPv6 address needs brackets" },
@@ -652,6 +652,9 @@ TEST(TcpServerOutputTest, OpeningSaysClearlyWhyItCannotListen)
     for (const auto& [text, why] : cases) {
         EXPECT_FALSE(second.open(text)) << text;
         EXPECT_NE(second.lastError().find(why), std::string::npos) << text << ": " << second.lastError();
+        // Whoever says it names the output; the reason does not again.
+        EXPECT_EQ(second.lastError().find("TCP"), std::string::npos) << second.lastError();
+        EXPECT_EQ(second.lastError().find(taken), std::string::npos) << second.lastError();
         EXPECT_FALSE(second.isOpen()) << text;
     }
     second.close();
