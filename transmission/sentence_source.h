@@ -57,6 +57,15 @@ public:
     // recording at its recorded pace, a scripted run) decides it; 0 means as
     // soon as the loop is free again. By default, the pacing interval.
     virtual int nextTickMs(int intervalMs) { return intervalMs; }
+    // After Sent: whether the next line is due already (the rest of an
+    // epoch, a recording sent as fast as the line takes it). It is then
+    // ticked at once, in the same turn of the loop, up to a bound that keeps
+    // the loop answering; each line still counts on its own.
+    virtual bool moreDueNow() { return false; }
+    // After NotReady: how long until the next tick. By default the short
+    // retry the transmission offers; a source that knows when its next line
+    // is due says so.
+    virtual int notReadyDelayMs(int retryMs) { return retryMs; }
 };
 
 } // namespace korvane

@@ -53,7 +53,9 @@ struct Transmission::Impl : SentenceLine {
     bool stillUnderWay(unsigned s) const { return underWay() && session == s; }
     void enter(Phase next);
     bool startSource(const std::string& path);
-    void afterStep(SourceStep step);
+    // True when the source has its next line due at once and may be ticked
+    // again in this turn.
+    bool afterStep(SourceStep step, bool mayGoOn);
     void finish();
     void endWithError(TransmissionEnd kind, platform::Problem problem);
     void fileFailed();
@@ -110,6 +112,11 @@ int retryDelayMs(int intervalMs)
 {
     return std::clamp(intervalMs, 1, 50);
 }
+
+// How many lines a source with more due at once sends in one turn of the
+// loop before the loop handles its other events (the line's, the outputs',
+// a quit).
+constexpr int maxLinesPerTurn = 512;
 
 } // namespace
 
@@ -262,47 +269,52 @@ void Transmission::Impl::tick()
     if (!underWay())
         return; // a tick that was already due when the transmission ended
     const unsigned s = session;
-    const SourceStep step = source->tick(*this);
-    if (stillUnderWay(s))
-        afterStep(step);
+    for (int inTurn = 1;; ++inTurn) {
+        const SourceStep step = source->tick(*this);
+        if (!stillUnderWay(s) || !afterStep(step, inTurn < maxLinesPerTurn))
+            return;
+    }
 }
 
-void Transmission::Impl::afterStep(SourceStep step)
+bool Transmission::Impl::afterStep(SourceStep step, bool mayGoOn)
 {
     switch (step) {
     case SourceStep::Sent:
         ++done;
         if (phase == Phase::Stopping || (countLimit && done >= std::max(1L, *countLimit))) {
             finish();
-            return;
+            return false;
         }
         step = source->afterSent();
-        if (step == SourceStep::Sent)
-            break;
-        return afterStep(step);
+        if (step != SourceStep::Sent)
+            return afterStep(step, false);
+        if (mayGoOn && source->moreDueNow())
+            return true;
+        break;
     case SourceStep::HeldBack:
         if (phase == Phase::Stopping) {
             finish();
-            return;
+            return false;
         }
         break;
     case SourceStep::NotReady:
         // Stop does not wait for a line that cannot go out yet.
         if (phase == Phase::Stopping) {
             finish();
-            return;
+            return false;
         }
-        parts.timer.start(retryDelayMs(intervalMs));
-        return;
+        parts.timer.start(std::max(0, source->notReadyDelayMs(retryDelayMs(intervalMs))));
+        return false;
     case SourceStep::Ended:
         finish();
-        return;
+        return false;
     case SourceStep::Failed:
         fileFailed();
-        return;
+        return false;
     }
     // Started only now, so the period is the interval plus the cycle's time.
     parts.timer.start(std::max(0, source->nextTickMs(intervalMs)));
+    return false;
 }
 
 bool Transmission::Impl::roomWhen(bool room)
