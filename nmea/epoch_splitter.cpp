@@ -24,11 +24,14 @@ LineEpoch EpochSplitter::next(std::string_view line)
 
     // The day this time falls on: the next one when the time of day went
     // back by almost a day (midnight passed), or the date's when one is given.
+    // A date that disagrees within an epoch (a receiver that has just
+    // learnt it) moves the anchor: the epoch was placed by its first line.
     long long day = day_;
+    const bool sameTime = lastMsOfDay_ && time->msOfDay == *lastMsOfDay_;
     if (lastMsOfDay_ && time->msOfDay < *lastMsOfDay_ && time->msOfDay + msPerDay - *lastMsOfDay_ <= maxJumpMs)
         ++day;
     if (time->day) {
-        if (!anchor_)
+        if (!anchor_ || sameTime)
             anchor_ = *time->day - day;
         day = *time->day - *anchor_;
     }
