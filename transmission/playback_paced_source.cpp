@@ -175,7 +175,7 @@ SourceStep PlaybackPacedSource::tick(SentenceLine& line)
         const double now = clock_.monotonicSeconds();
         const double dueAt = dueSeconds(due.offsetMs);
         if (now < dueAt - earlySeconds) {
-            waitMs_ = std::max(1, static_cast<int>(std::ceil((dueAt - now) * 1000.0)));
+            waitMs_ = std::max(1, static_cast<int>(std::lround((dueAt - now) * 1000.0)));
             return SourceStep::NotReady;
         }
         if (now - dueAt > pauseSeconds)
@@ -217,7 +217,8 @@ int PlaybackPacedSource::nextTickMs(int intervalMs)
     if (queue_.empty())
         return std::min(intervalMs, lookAgainMs);
     const double wait = dueSeconds(queue_.front().offsetMs) - clock_.monotonicSeconds();
-    return wait <= 0 ? 0 : static_cast<int>(std::ceil(wait * 1000.0));
+    // Rounded: a tick up to half a millisecond early counts as on time.
+    return wait <= 0 ? 0 : static_cast<int>(std::lround(wait * 1000.0));
 }
 
 bool PlaybackPacedSource::moreDueNow()
