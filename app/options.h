@@ -35,6 +35,13 @@ struct Options {
     std::optional<long> count; // stop after this many cycles or lines
     bool echo = false; // print every sentence sent (headless)
 
+    // How a recording is played (see app/playback_options.h).
+    std::optional<bool> recordedPace; // --pace recorded (true) or interval
+    std::optional<double> rate; // --rate: 0.1-1000; 0.0 for "max"
+    bool loop = false;
+    std::optional<long long> from, to; // --from, --to: recorded UTC, ms of the day
+    bool retime = false;
+
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams
 

@@ -4,16 +4,19 @@
 
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
+#include "app/playback_options.h"
 #include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/serial_line.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/posix_shutdown_watchdog.h"
 #include "platform/posix/stream_message_sink.h"
+#include "platform/problem_texts.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_quit_signals.h"
 #include "settings/output_lines.h"
+#include "settings/playback_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
 #include "ui/qt_german.h"
@@ -41,12 +44,19 @@ int runWindow(int argc, char** argv, const Options& options)
     platform::QtFileDialog fileDialog;
     // The settings file's outputs, then the command line's.
     platform::PosixSettingsStore store(settingsFileName);
-    OutputLines wanted = outputLinesFrom(readAllLines(store));
+    const std::vector<std::string> settingsLines = readAllLines(store);
+    OutputLines wanted = outputLinesFrom(settingsLines);
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
-    RealWorld world(options, outputs);
-    Runtime runtime(options, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
+    // How a recording plays: the command line, then the settings file's lines.
+    Options withSettings = options;
+    std::vector<std::string> playbackProblems;
+    addPlaybackLines(withSettings, playbackLinesFrom(settingsLines), playbackProblems);
+    for (const auto& problem : playbackProblems)
+        console.say(messages::consoleText(settingsFileName, problem));
+    RealWorld world(withSettings, outputs);
+    Runtime runtime(withSettings, world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
     // The window's controls drive the receiver; headless, the options alone.
