@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "nmea/sentence_time.h"
+#include "transmission/line_guard.h"
 
 namespace korvane {
 
@@ -181,8 +182,15 @@ SourceStep PlaybackPacedSource::tick(SentenceLine& line)
         if (now - dueAt > pauseSeconds)
             shiftSeconds_ += now - dueAt;
     }
-    if (!line.hasRoomForLine())
+    if (paced() && plan_.asFastAsTaken) {
+        if (burstCredit_ <= 0) {
+            if (!line.hasRoomForBurst())
+                return SourceStep::NotReady;
+            burstCredit_ = static_cast<long>(burstBytes);
+        }
+    } else if (!line.hasRoomForLine()) {
         return SourceStep::NotReady;
+    }
     if (!reported_) {
         reported_ = true;
         frontText_ = plan_.retime ? nmea::retimed(due.text, startUtcMs_ + (due.offsetMs - firstOffsetMs_)) : due.text;
@@ -191,8 +199,11 @@ SourceStep PlaybackPacedSource::tick(SentenceLine& line)
         if (!line.open())
             return SourceStep::NotReady;
     }
-    if (!line.put(frontText_))
+    if (!line.put(frontText_)) {
+        burstCredit_ = 0;
         return SourceStep::NotReady;
+    }
+    burstCredit_ -= static_cast<long>(frontText_.size() + 2);
     queue_.pop_front();
     reported_ = false;
     return SourceStep::Sent;

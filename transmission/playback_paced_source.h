@@ -90,6 +90,7 @@ private:
     double shiftSeconds_ = 0; // pauses: how far the recording's clock was moved on
     long long startUtcMs_ = 0;
     int waitMs_ = -1; // after NotReady: how long until the front epoch is due
+    long burstCredit_ = 0; // as fast as taken: bytes the line may still take without asking
 };
 
 } // namespace korvane

@@ -19,6 +19,9 @@ public:
     // line is overloaded.
     virtual bool hasRoomForLine() = 0;
     virtual bool hasRoomForCycle() = 0;
+    // Whether the line may take a burst of up to burstBytes (line_guard.h)
+    // of a recording sent as fast as it takes it.
+    virtual bool hasRoomForBurst() { return hasRoomForLine(); }
     // Hands `sentence` (without CR LF) to the port. True when the port took
     // it whole; only then is it logged, passed on and given to the other
     // outputs. When the port refused it, nothing of it is on the line.

@@ -43,6 +43,7 @@ struct Transmission::Impl : SentenceLine {
     bool open() const override { return underWay(); }
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
+    bool hasRoomForBurst() override { return roomWhen(lineCanTakeBurst(parts.port.pendingBytes())); }
     bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
     void passOn(const std::string& sentence) override;

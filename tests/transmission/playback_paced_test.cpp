@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "state/window_state.h"
+#include "transmission/line_guard.h"
 #include "transmission/playback_paced_source.h"
 #include "transmission/transmission.h"
 
@@ -310,20 +312,39 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
 {
     PlaybackPlan plan = recorded();
     plan.asFastAsTaken = true;
-    std::string log;
-    for (int s = 0; s < 8; ++s)
-        log += gga("12000" + std::to_string(s)) + "\n$GPGSV,1,1,00\n";
+    auto logOf = [](int epochs) {
+        std::string log;
+        for (int s = 0; s < epochs; ++s) {
+            char time[16];
+            std::snprintf(time, sizeof time, "12%02d%02d", s / 60 % 60, s % 60);
+            log += gga(time) + "\n$GPGSV,1,1,00\n";
+        }
+        return log;
+    };
     {
-        PacedRig rig(plan, log);
+        PacedRig rig(plan, logOf(8));
         rig.run();
         EXPECT_EQ(rig.sent.size(), 16u);
-        // The only waits are for the fake line, which takes what it holds
-        // only between ticks: a millisecond each.
-        EXPECT_EQ(rig.longestWaitMs, 1);
-        EXPECT_LE(rig.sent.back().atMs, 4);
+        EXPECT_EQ(rig.longestWaitMs, 0) << "a short log goes out in one turn";
+        EXPECT_EQ(rig.sent.back().atMs, 0);
     }
     {
-        PacedRig rig(plan, log);
+        // About 40 KiB: the line is asked once a burst, and never holds more
+        // than the backlog a burst may start on plus the burst.
+        PacedRig rig(plan, logOf(500));
+        std::size_t mostPending = 0;
+        rig.tx->onSent = [&](const std::string& s) {
+            mostPending = std::max(mostPending, rig.port.pending);
+            rig.sent.push_back({ 0, s });
+        };
+        rig.run();
+        EXPECT_EQ(rig.sent.size(), 1000u);
+        EXPECT_LE(mostPending, burstBacklogLimit + burstBytes);
+        EXPECT_GT(mostPending, burstBacklogLimit) << "bursts were not cut short";
+        EXPECT_EQ(rig.longestWaitMs, 1) << "the only waits are for the line";
+    }
+    {
+        PacedRig rig(plan, logOf(8));
         rig.tx->setCountLimit(5);
         rig.run();
         EXPECT_EQ(rig.lines().size(), 5u) << "the count ends inside an epoch";
