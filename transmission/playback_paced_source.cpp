@@ -236,7 +236,11 @@ bool PlaybackPacedSource::moreDueNow()
 {
     if (!paced() || queue_.empty())
         return false;
-    return plan_.asFastAsTaken || dueSeconds(queue_.front().offsetMs) <= clock_.monotonicSeconds() + earlySeconds;
+    // As fast as taken, a turn of the loop ends with its burst, so that the
+    // outputs pass on what it gave them before the next one.
+    if (plan_.asFastAsTaken)
+        return burstCredit_ > 0;
+    return dueSeconds(queue_.front().offsetMs) <= clock_.monotonicSeconds() + earlySeconds;
 }
 
 int PlaybackPacedSource::notReadyDelayMs(int retryMs)
