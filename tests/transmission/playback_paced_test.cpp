@@ -329,8 +329,9 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
         EXPECT_EQ(rig.sent.back().atMs, 0);
     }
     {
-        // About 40 KiB: the line is asked once a burst, and never holds more
-        // than the backlog a burst may start on plus the burst.
+        // About 40 KiB to a line that takes what it holds between turns of
+        // the loop: each turn is one burst, asked for once, and the next turn
+        // follows at once.
         PacedRig rig(plan, logOf(500));
         std::size_t mostPending = 0;
         rig.tx->onSent = [&](const std::string& s) {
@@ -339,9 +340,10 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
         };
         rig.run();
         EXPECT_EQ(rig.sent.size(), 1000u);
-        EXPECT_LE(mostPending, burstBacklogLimit + burstBytes);
-        EXPECT_GT(mostPending, burstBacklogLimit) << "bursts were not cut short";
-        EXPECT_EQ(rig.longestWaitMs, 1) << "the only waits are for the line";
+        EXPECT_LE(mostPending, burstBytes + 80) << "a turn ends with its burst";
+        EXPECT_GT(mostPending, burstBytes - 80) << "bursts are not cut short";
+        EXPECT_EQ(rig.longestWaitMs, 0);
+        EXPECT_GE(rig.timer.starts, 1000 * 40 / static_cast<int>(burstBytes)) << "one turn a burst";
     }
     {
         PacedRig rig(plan, logOf(8));
