@@ -34,17 +34,4 @@ constexpr bool lineCanTakeCycle(std::size_t pendingBytes)
     return pendingBytes <= cycleBacklogLimit;
 }
 
-// A recording sent as fast as the line takes it asks once for a burst of
-// up to burstBytes and then sends that much without asking again: asking
-// costs the port a look at the kernel's buffers for every line. The port then
-// holds at most burstBacklogLimit + burstBytes, below what a port queues
-// before it refuses a write (16 KiB), so a burst is never refused in part.
-inline constexpr std::size_t burstBacklogLimit = 8 * 1024;
-inline constexpr std::size_t burstBytes = 4 * 1024;
-
-constexpr bool lineCanTakeBurst(std::size_t pendingBytes)
-{
-    return pendingBytes <= burstBacklogLimit;
-}
-
 } // namespace korvane

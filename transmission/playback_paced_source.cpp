@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "nmea/sentence_time.h"
-#include "transmission/line_guard.h"
 
 namespace korvane {
 
@@ -184,9 +183,9 @@ SourceStep PlaybackPacedSource::tick(SentenceLine& line)
     }
     if (paced() && plan_.asFastAsTaken) {
         if (burstCredit_ <= 0) {
-            if (!line.hasRoomForBurst())
+            burstCredit_ = static_cast<long>(line.roomForBurst());
+            if (burstCredit_ <= 0)
                 return SourceStep::NotReady;
-            burstCredit_ = static_cast<long>(burstBytes);
         }
     } else if (!line.hasRoomForLine()) {
         return SourceStep::NotReady;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -19,9 +20,10 @@ public:
     // line is overloaded.
     virtual bool hasRoomForLine() = 0;
     virtual bool hasRoomForCycle() = 0;
-    // Whether the line may take a burst of up to burstBytes (line_guard.h)
-    // of a recording sent as fast as it takes it.
-    virtual bool hasRoomForBurst() { return hasRoomForLine(); }
+    // How many bytes of a recording sent as fast as the line takes it may be
+    // handed to the line now, in whole lines, without asking again (asking
+    // costs a port a look at the kernel's buffers); 0 when none.
+    virtual std::size_t roomForBurst() { return hasRoomForLine() ? 1 : 0; }
     // Hands `sentence` (without CR LF) to the port. True when the port took
     // it whole; only then is it logged, passed on and given to the other
     // outputs. When the port refused it, nothing of it is on the line.

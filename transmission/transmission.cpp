@@ -6,6 +6,7 @@
 
 #include "base/checksum.h"
 #include "state/port_pair.h"
+#include "transmission/burst_room.h"
 #include "transmission/file_choice.h"
 #include "transmission/line_guard.h"
 #include "transmission/pacing_interval.h"
@@ -43,7 +44,12 @@ struct Transmission::Impl : SentenceLine {
     bool open() const override { return underWay(); }
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes())); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
-    bool hasRoomForBurst() override { return roomWhen(lineCanTakeBurst(parts.port.pendingBytes())); }
+    std::size_t roomForBurst() override
+    {
+        const std::size_t room = burst.room(parts.port.pendingBytes(), parts.clock.monotonicSeconds());
+        roomWhen(room > 0);
+        return room;
+    }
     bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
     void passOn(const std::string& sentence) override;
@@ -101,6 +107,8 @@ struct Transmission::Impl : SentenceLine {
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     // The simulated receiver when the parts bring none.
     nmea::SimulatedReceiver ownReceiver;
+    // How much a recording sent as fast as the line takes it may hand over.
+    BurstRoom burst;
 };
 
 namespace {
@@ -191,6 +199,7 @@ void Transmission::Impl::send()
         return; // Send is hidden while a transmission runs
     ++session;
     done = 0;
+    burst.reset();
     acknowledged = false;
     // The mode is fixed here: a file chosen during a simulation plays from
     // the next transmission on.
@@ -338,6 +347,7 @@ bool Transmission::Impl::put(const std::string& sentence)
         return false;
     }
     state.lineOverloaded.set(false);
+    burst.handed(line.size());
     for (platform::Output* output : parts.outputs)
         output->send(line);
     state.prependToLog(line);

@@ -19,7 +19,7 @@
 #include "platform/fake/fake_text_files.h"
 #include "platform/fake/fake_timer.h"
 #include "state/window_state.h"
-#include "transmission/line_guard.h"
+#include "transmission/burst_room.h"
 #include "transmission/playback_paced_source.h"
 #include "transmission/transmission.h"
 
@@ -61,6 +61,7 @@ struct PacedRig {
     double begun = 0;
     int finished = 0;
     int longestWaitMs = 0;
+    bool drainLine = true; // the line takes what it holds before each tick
 
     explicit PacedRig(PlaybackPlan p, const std::string& content, int intervalMs = 500)
         : plan(p)
@@ -92,7 +93,8 @@ struct PacedRig {
         while (timer.isActive() && (clock.seconds - begun) * 1000.0 < limitMs) {
             clock.seconds += timer.lastInterval / 1000.0;
             longestWaitMs = std::max(longestWaitMs, timer.lastInterval);
-            port.drain();
+            if (drainLine)
+                port.drain();
             if (beforeTick)
                 beforeTick(*this);
             timer.fire();
@@ -329,21 +331,31 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
         EXPECT_EQ(rig.sent.back().atMs, 0);
     }
     {
-        // About 40 KiB to a line that takes what it holds between turns of
-        // the loop: each turn is one burst, asked for once, and the next turn
-        // follows at once.
+        // About 40 KiB. The fake line takes what it holds between turns of
+        // the loop, a millisecond apart: it carries a whole turn in that
+        // time, so it is soon found fast and given the most a turn may hand
+        // over, never more.
         PacedRig rig(plan, logOf(500));
         std::size_t mostPending = 0;
         rig.tx->onSent = [&](const std::string& s) {
             mostPending = std::max(mostPending, rig.port.pending);
             rig.sent.push_back({ 0, s });
         };
-        rig.run();
+        rig.run(600'000, [](PacedRig& r) { r.clock.seconds += 0.001; });
         EXPECT_EQ(rig.sent.size(), 1000u);
-        EXPECT_LE(mostPending, burstBytes + 80) << "a turn ends with its burst";
-        EXPECT_GT(mostPending, burstBytes - 80) << "bursts are not cut short";
+        EXPECT_LE(mostPending, BurstRoom::maxTurn + 80) << "a turn ends with its burst";
+        EXPECT_GT(mostPending, BurstRoom::maxTurn - 80) << "a fast line gets whole bursts";
         EXPECT_EQ(rig.longestWaitMs, 0);
-        EXPECT_GE(rig.timer.starts, 1000 * 40 / static_cast<int>(burstBytes)) << "one turn a burst";
+    }
+    {
+        // A line that carries nothing (a stalled reader) holds no more than
+        // the usual backlog and a line.
+        PacedRig rig(plan, logOf(500));
+        rig.drainLine = false;
+        rig.run(50);
+        EXPECT_LE(rig.port.pending, 300u + 70u);
+        EXPECT_GT(rig.port.pending, 300u - 70u);
+        EXPECT_TRUE(rig.state.lineOverloaded.get());
     }
     {
         PacedRig rig(plan, logOf(8));
