@@ -157,21 +157,34 @@ long long PlaybackPacedSource::wallClockMs()
         + ((r.hour * 60LL + r.minute) * 60 + r.second) * 1000;
 }
 
+void PlaybackPacedSource::startClock(const Entry& first)
+{
+    started_ = true;
+    firstOffsetMs_ = first.offsetMs;
+    startSeconds_ = clock_.monotonicSeconds();
+    if (plan_.retime)
+        startUtcMs_ = wallClockMs();
+}
+
+std::string PlaybackPacedSource::outgoing(const Entry& entry) const
+{
+    return plan_.retime ? nmea::retimed(entry.text, startUtcMs_ + (entry.offsetMs - firstOffsetMs_)) : entry.text;
+}
+
 SourceStep PlaybackPacedSource::tick(SentenceLine& line)
 {
     waitMs_ = -1;
+    lastSent_ = 1;
+    if (paced() && plan_.asFastAsTaken)
+        return tickAsFastAsTaken(line);
     if (queue_.empty())
         readAhead();
     if (queue_.empty())
         return stepWhenNothingIsDue();
     Entry& due = queue_.front();
     if (!started_) {
-        started_ = true;
-        firstOffsetMs_ = due.offsetMs;
-        startSeconds_ = clock_.monotonicSeconds();
-        if (plan_.retime)
-            startUtcMs_ = wallClockMs();
-    } else if (paced() && !plan_.asFastAsTaken) {
+        startClock(due);
+    } else if (paced()) {
         const double now = clock_.monotonicSeconds();
         const double dueAt = dueSeconds(due.offsetMs);
         if (now < dueAt - earlySeconds) {
@@ -181,30 +194,55 @@ SourceStep PlaybackPacedSource::tick(SentenceLine& line)
         if (now - dueAt > pauseSeconds)
             shiftSeconds_ += now - dueAt;
     }
-    if (paced() && plan_.asFastAsTaken) {
-        if (burstCredit_ <= 0) {
-            burstCredit_ = static_cast<long>(line.roomForBurst());
-            if (burstCredit_ <= 0)
-                return SourceStep::NotReady;
-        }
-    } else if (!line.hasRoomForLine()) {
+    if (!line.hasRoomForLine())
         return SourceStep::NotReady;
-    }
     if (!reported_) {
         reported_ = true;
-        frontText_ = plan_.retime ? nmea::retimed(due.text, startUtcMs_ + (due.offsetMs - firstOffsetMs_)) : due.text;
+        frontText_ = outgoing(due);
         if (report_)
             report_(nmea::parse(frontText_));
         if (!line.open())
             return SourceStep::NotReady;
     }
-    if (!line.put(frontText_)) {
-        burstCredit_ = 0;
+    if (!line.put(frontText_))
         return SourceStep::NotReady;
-    }
-    burstCredit_ -= static_cast<long>(frontText_.size() + 2);
     queue_.pop_front();
     reported_ = false;
+    return SourceStep::Sent;
+}
+
+// As many lines as the line has room for go out in one write; a batch the
+// line refuses waits whole for the next tick, already reported.
+SourceStep PlaybackPacedSource::tickAsFastAsTaken(SentenceLine& line)
+{
+    const std::size_t room = line.roomForBurst();
+    if (room == 0)
+        return SourceStep::NotReady;
+    const std::optional<long> left = line.linesLeft();
+    std::size_t bytes = 0;
+    for (const auto& held : batch_)
+        bytes += held.size() + 2;
+    while (bytes < room && (!left || static_cast<long>(batch_.size()) < *left)) {
+        if (queue_.empty())
+            readAhead();
+        if (queue_.empty())
+            break;
+        if (!started_)
+            startClock(queue_.front());
+        batch_.push_back(outgoing(queue_.front()));
+        queue_.pop_front();
+        bytes += batch_.back().size() + 2;
+        if (report_)
+            report_(nmea::parse(batch_.back()));
+        if (!line.open())
+            return SourceStep::NotReady;
+    }
+    if (batch_.empty())
+        return stepWhenNothingIsDue();
+    if (!line.putAll(batch_))
+        return SourceStep::NotReady;
+    lastSent_ = static_cast<long>(batch_.size());
+    batch_.clear();
     return SourceStep::Sent;
 }
 
@@ -235,10 +273,10 @@ bool PlaybackPacedSource::moreDueNow()
 {
     if (!paced() || queue_.empty())
         return false;
-    // As fast as taken, a turn of the loop ends with its burst, so that the
-    // outputs pass on what it gave them before the next one.
+    // As fast as taken, a turn of the loop is one batch, so that the outputs
+    // pass on what it gave them before the next one.
     if (plan_.asFastAsTaken)
-        return burstCredit_ > 0;
+        return false;
     return dueSeconds(queue_.front().offsetMs) <= clock_.monotonicSeconds() + earlySeconds;
 }
 

@@ -43,6 +43,7 @@ public:
     int nextTickMs(int intervalMs) override;
     bool moreDueNow() override;
     int notReadyDelayMs(int retryMs) override;
+    long linesSent() override { return lastSent_; }
 
 private:
     using Status = platform::LineStream::Status;
@@ -55,6 +56,9 @@ private:
     void admit(std::string text);
     bool nextPass();
     SourceStep stepWhenNothingIsDue() const;
+    SourceStep tickAsFastAsTaken(SentenceLine& line);
+    void startClock(const Entry& first);
+    std::string outgoing(const Entry& entry) const;
     bool paced() const { return plan_.recordedPace && !intervalFallback_; }
     double dueSeconds(long long offsetMs) const;
     long long wallClockMs();
@@ -90,7 +94,10 @@ private:
     double shiftSeconds_ = 0; // pauses: how far the recording's clock was moved on
     long long startUtcMs_ = 0;
     int waitMs_ = -1; // after NotReady: how long until the front epoch is due
-    long burstCredit_ = 0; // as fast as taken: bytes the line may still take without asking
+    // As fast as taken: lines read, reported and not yet taken by the line,
+    // handed to it in one write.
+    std::vector<std::string> batch_;
+    long lastSent_ = 1; // lines of the last Sent step
 };
 
 } // namespace korvane

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "nmea/sentence_reading.h"
 
@@ -28,6 +30,13 @@ public:
     // it whole; only then is it logged, passed on and given to the other
     // outputs. When the port refused it, nothing of it is on the line.
     virtual bool put(const std::string& sentence) = 0;
+    // Hands several sentences to the port in one write, all or none. When
+    // all were taken, each is logged, passed on and given to the other
+    // outputs as after put(); true then, while the transmission goes on.
+    virtual bool putAll(const std::vector<std::string>& sentences) = 0;
+    // How many more lines go out before the count limit ends the
+    // transmission; nothing when there is no limit.
+    virtual std::optional<long> linesLeft() const = 0;
     // A simulated sentence the line did not take (its cycle held back): the
     // other outputs (network clients) still get it, since the serial line's
     // backlog must never hold them back.
@@ -57,6 +66,10 @@ public:
     virtual SourceStep tick(SentenceLine& line) = 0;
     // After Sent: Ended or Failed when nothing can follow; otherwise Sent.
     virtual SourceStep afterSent() { return SourceStep::Sent; }
+    // After Sent: how many lines that step sent, each counting on its own
+    // (a batch of a recording sent as fast as the line takes it). A cycle
+    // counts once.
+    virtual long linesSent() { return 1; }
     // How long until the next tick, once the transmission has started and
     // after each Sent or HeldBack step. A source with its own timeline (a
     // recording at its recorded pace, a scripted run) decides it; 0 means as

@@ -52,6 +52,15 @@ struct Transmission::Impl : SentenceLine {
     }
     bool roomWhen(bool room);
     bool put(const std::string& sentence) override;
+    bool putAll(const std::vector<std::string>& sentences) override;
+    std::optional<long> linesLeft() const override
+    {
+        if (!countLimit)
+            return std::nullopt;
+        return std::max(0L, std::max(1L, *countLimit) - done);
+    }
+    // After the port took `line` (framed): log it, pass it on and tell.
+    void took(const std::string& sentence, const std::string& line);
     void passOn(const std::string& sentence) override;
 
     bool underWay() const { return phase == Phase::Running || phase == Phase::Stopping; }
@@ -290,7 +299,7 @@ bool Transmission::Impl::afterStep(SourceStep step, bool mayGoOn)
 {
     switch (step) {
     case SourceStep::Sent:
-        ++done;
+        done += std::max(1L, source->linesSent());
         if (phase == Phase::Stopping || (countLimit && done >= std::max(1L, *countLimit))) {
             finish();
             return false;
@@ -348,12 +357,41 @@ bool Transmission::Impl::put(const std::string& sentence)
     }
     state.lineOverloaded.set(false);
     burst.handed(line.size());
+    took(sentence, line);
+    return stillUnderWay(s);
+}
+
+bool Transmission::Impl::putAll(const std::vector<std::string>& sentences)
+{
+    const unsigned s = session;
+    std::vector<std::string> lines;
+    std::string joined;
+    for (const auto& sentence : sentences) {
+        lines.push_back(text::framed(sentence));
+        joined += lines.back();
+    }
+    if (!parts.port.write(joined)) {
+        if (parts.port.isOpen())
+            state.lineOverloaded.set(true);
+        return false;
+    }
+    state.lineOverloaded.set(false);
+    burst.handed(joined.size());
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        took(sentences[i], lines[i]);
+        if (!stillUnderWay(s))
+            return false;
+    }
+    return true;
+}
+
+void Transmission::Impl::took(const std::string& sentence, const std::string& line)
+{
     for (platform::Output* output : parts.outputs)
         output->send(line);
     state.prependToLog(line);
     if (owner.onSent)
         owner.onSent(sentence);
-    return stillUnderWay(s);
 }
 
 void Transmission::Impl::passOn(const std::string& sentence)

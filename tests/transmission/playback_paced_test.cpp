@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "nmea/sentence_reading.h"
 #include "nmea/sentence_time.h"
 #include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
@@ -364,6 +365,34 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
         EXPECT_EQ(rig.lines().size(), 5u) << "the count ends inside an epoch";
         EXPECT_EQ(rig.lines().back().substr(0, 13), "$GPGGA,120002");
     }
+}
+
+TEST(PlaybackPaced, AsFastAsTakenABatchTheLineRefusesWaitsWholeAndIsReportedOnce)
+{
+    PlaybackPlan plan = recorded();
+    plan.asFastAsTaken = true;
+    std::string log;
+    for (int s = 0; s < 6; ++s)
+        log += gga("12000" + std::to_string(s)) + "\n";
+    PacedRig rig(plan, log);
+    int reported = 0;
+    rig.tx->onReading = [&](const nmea::Reading&) { ++reported; };
+    rig.port.refuseWrites = true;
+    int ticks = 0;
+    rig.run(600'000, [&](PacedRig& r) {
+        if (++ticks == 4)
+            r.port.refuseWrites = false;
+    });
+    ASSERT_EQ(rig.sent.size(), 6u);
+    EXPECT_EQ(rig.port.written, [&] {
+        std::string all;
+        for (const auto& s : rig.sent)
+            all += s.line + "\r\n";
+        return all;
+    }()) << "each line once, in order, only after the line took it";
+    EXPECT_EQ(rig.sent.front().line.substr(0, 13), "$GPGGA,120000");
+    EXPECT_EQ(reported, 6);
+    EXPECT_GE(rig.sent.front().atMs, 3) << "held while refused";
 }
 
 TEST(PlaybackPaced, AnEpochTheLineCannotTakeAtOnceWaitsForItWhole)
