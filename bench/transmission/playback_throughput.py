@@ -101,11 +101,15 @@ def read_tcp(port, total, results):
         except OSError:
             time.sleep(0.05)
     sock.settimeout(5)
+    # Whole 64 KiB at a time (the log's size is known): one wake-up per
+    # chunk, not per segment of a line or two, so the reader keeps up.
+    remaining = LINE_BYTES * total
     while count.lines < total:
         try:
-            data = sock.recv(1 << 16)
+            data = sock.recv(min(1 << 16, remaining), socket.MSG_WAITALL)
         except socket.timeout:
             break
+        remaining -= len(data)
         if not data:
             break
         count.take(data)
