@@ -17,6 +17,12 @@ public:
     // fall behind by it (a TCP client is dropped 64 KiB behind).
     static constexpr std::size_t maxBacklog = 64 * 1024;
     static constexpr std::size_t maxTurn = 16 * 1024;
+    // A burst begins only while no further output holds more than this for
+    // a consumer: as fast as the outputs take it, so that with a turn's
+    // burst on top a consumer that keeps reading is never left 64 KiB
+    // behind and dropped for it. One that stalls is dropped after its 5 s
+    // and no longer counts.
+    static constexpr std::size_t maxOutputBacklog = 32 * 1024;
 
     // The line holds `pendingBytes` at `nowSeconds` (monotonic): the bytes
     // that may be handed to it now, 0 for none.

@@ -46,7 +46,10 @@ struct Transmission::Impl : SentenceLine {
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes())); }
     std::size_t roomForBurst() override
     {
-        const std::size_t room = burst.room(parts.port.pendingBytes(), parts.clock.monotonicSeconds());
+        std::size_t room = burst.room(parts.port.pendingBytes(), parts.clock.monotonicSeconds());
+        for (platform::Output* output : parts.outputs)
+            if (room > 0 && output->backlogBytes() > BurstRoom::maxOutputBacklog)
+                return 0; // the line is not behind: an output is, and says so itself
         roomWhen(room > 0);
         return room;
     }

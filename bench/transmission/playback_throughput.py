@@ -5,9 +5,10 @@ virtual port and to one TCP client at once; a reader on the port and the TCP
 client each count the lines that arrive and time them from the first to the
 last. Every line must arrive, whole and in order, at both.
 
-With --tcp-only the stream goes to the network alone (no --virtual).
+With --tcp-only the stream goes to the network alone (no --virtual); with
+--port-only there is no TCP client.
 
-Usage: playback_throughput.py KORVANE [LINES] [--tcp-only]"""
+Usage: playback_throughput.py KORVANE [LINES] [--tcp-only | --port-only]"""
 import os
 import select
 import socket
@@ -120,7 +121,8 @@ def read_tcp(port, total, results):
 def main():
     korvane = sys.argv[1]
     tcp_only = "--tcp-only" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--tcp-only"]
+    port_only = "--port-only" in sys.argv
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
     total = int(args[1]) if len(args) > 1 else 500000
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "big.nmea")
@@ -131,7 +133,8 @@ def main():
         fifo = os.path.join(work, "feed")
         os.mkfifo(fifo)
         line_args = [] if tcp_only else ["--virtual"]
-        proc = subprocess.Popen([korvane, "--headless", *line_args, "--tcp", str(port), "--file", fifo, "--pace",
+        tcp_args = [] if port_only else ["--tcp", str(port)]
+        proc = subprocess.Popen([korvane, "--headless", *line_args, *tcp_args, "--file", fifo, "--pace",
                                  "recorded", "--rate", "max"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True)
         path = None
@@ -141,7 +144,7 @@ def main():
                 break
         # Each consumer a process of its own, so that neither waits for the other.
         results = multiprocessing.Queue()
-        readers = [multiprocessing.Process(target=read_tcp, args=(port, total, results))]
+        readers = [] if port_only else [multiprocessing.Process(target=read_tcp, args=(port, total, results))]
         if not tcp_only:
             readers.append(multiprocessing.Process(target=read_port, args=(path, total, results)))
         for r in readers:

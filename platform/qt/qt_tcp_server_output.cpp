@@ -360,6 +360,15 @@ void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed
         finish(client);
 }
 
+std::size_t TcpServerOutput::backlogBytes() const
+{
+    std::size_t most = 0;
+    for (const auto& client : clients_)
+        if (client->phase == Client::Phase::sending)
+            most = std::max(most, waiting(*client));
+    return most;
+}
+
 std::size_t TcpServerOutput::waiting(Client& client) const
 {
     const std::size_t unacked = unacknowledged(client.fd);

@@ -15,6 +15,7 @@
 #include "platform/fake/fake_event_loop.h"
 #include "platform/fake/fake_file_dialog.h"
 #include "platform/fake/fake_message_box.h"
+#include "platform/fake/fake_output.h"
 #include "platform/fake/fake_random_source.h"
 #include "platform/fake/fake_serial_port.h"
 #include "platform/fake/fake_text_files.h"
@@ -55,6 +56,7 @@ struct PacedRig {
     platform::FakeTextFiles files;
     platform::FakeMessageBox messages;
     platform::FakeFileDialog dialog;
+    platform::FakeOutput output { loop }; // a further output, as a TCP server
     PlaybackPlan plan;
     std::vector<std::string> notices;
     std::vector<Sent> sent;
@@ -70,7 +72,7 @@ struct PacedRig {
         const std::string path = "/logs/recording.nmea";
         files.contents[path] = content;
         TransmissionParts parts { port, timer, clock, random, files, messages, dialog,
-            [](int) { return std::string("/dev/ttyS0"); } };
+            [](int) { return std::string("/dev/ttyS0"); }, { &output } };
         parts.makePlaybackSource = [this, path](std::unique_ptr<platform::LineStream> stream, ReadingReport report) {
             return std::make_unique<PlaybackPacedSource>(
                 plan, std::move(stream), [this, path] { return files.openLineStream(path); }, clock, std::move(report),
@@ -365,6 +367,31 @@ TEST(PlaybackPaced, AsFastAsTakenSendsWithoutWaitsAndStillCountsEachLine)
         EXPECT_EQ(rig.lines().size(), 5u) << "the count ends inside an epoch";
         EXPECT_EQ(rig.lines().back().substr(0, 13), "$GPGGA,120002");
     }
+}
+
+TEST(PlaybackPaced, AsFastAsTakenGoesAsFastAsTheFurtherOutputsTakeIt)
+{
+    PlaybackPlan plan = recorded();
+    plan.asFastAsTaken = true;
+    std::string log;
+    for (int s = 0; s < 1500; ++s) {
+        char time[16];
+        std::snprintf(time, sizeof time, "12%02d%02d", s / 60 % 60, s % 60);
+        log += gga(time) + "\n";
+    }
+    PacedRig rig(plan, log);
+    rig.output.stalled = true; // a TCP client that reads nothing for now
+    rig.run(200);
+    const std::size_t heldAt = rig.sent.size();
+    EXPECT_GT(rig.output.backlog.size(), BurstRoom::maxOutputBacklog);
+    EXPECT_LE(rig.output.backlog.size(), BurstRoom::maxOutputBacklog + BurstRoom::maxTurn + 80);
+    EXPECT_FALSE(rig.state.lineOverloaded.get()) << "the line is not behind";
+    EXPECT_TRUE(rig.timer.isActive()) << "a stalled output holds the burst back but never ends the run";
+    rig.output.unstall();
+    rig.run(400);
+    EXPECT_GT(rig.sent.size(), heldAt);
+    EXPECT_EQ(rig.sent.size(), 1500u);
+    EXPECT_EQ(rig.output.received, rig.port.written) << "the output got every line the line took";
 }
 
 TEST(PlaybackPaced, AsFastAsTakenABatchTheLineRefusesWaitsWholeAndIsReportedOnce)
