@@ -8,10 +8,16 @@ worst deviation are printed. Two lead-in epochs give the reader time to open
 the port (without a consumer, what is sent goes nowhere, as on a serial line
 with nothing plugged in).
 
+pause KORVANE: ten epochs a second apart; after the fourth arrives,
+Korvane is stopped with SIGTSTP for three seconds and continued with
+SIGCONT. The epoch that fell due meanwhile arrives at once, and the rest
+again a second apart: no burst of what fell due while it was stopped.
+
 gpsd KORVANE GPSD GPSPIPE: --loop --retime --count N to gpsd at -D 4 over the
 virtual port: gpsd reports current UTC times, strictly rising, and the log's
 positions in the log's order across the wraps, and logs no warning."""
 import datetime
+import signal
 import json
 import os
 import select
@@ -19,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import tty
 
@@ -73,30 +80,7 @@ def timing(korvane):
             write_log(log, 5, lead_in)
             proc = start_korvane(korvane, "--virtual", "--file", log, "--pace", "recorded", "--rate", str(rate))
             path = read_path(proc)
-            fd = os.open(path, os.O_RDONLY | os.O_NOCTTY)
-            tty.setraw(fd)
-            arrivals = []  # (monotonic, line)
-            pending = b""
-            deadline = time.monotonic() + 30
-            # Until Korvane has played the log to its end and the port is gone.
-            while time.monotonic() < deadline:
-                ready, _, _ = select.select([fd], [], [], 0.5)
-                if not ready:
-                    if proc.poll() is not None:
-                        break
-                    continue
-                now = time.monotonic()
-                try:
-                    chunk = os.read(fd, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                pending += chunk
-                while b"\r\n" in pending:
-                    line, pending = pending.split(b"\r\n", 1)
-                    arrivals.append((now, line.decode()))
-            os.close(fd)
+            arrivals = read_lines(path, proc)
             proc.wait(timeout=30)
             ours = [(t, l) for t, l in arrivals if ",5352.1" in l]
             # Each epoch: the GGA and RMC naming it, and the GSV after them.
@@ -121,6 +105,80 @@ def timing(korvane):
                 print("FAIL rate %s: off the recorded pace" % rate)
                 failures += 1
     return failures
+
+
+def read_lines(path, proc, on_line=None, seconds=30):
+    """Every line arriving on the port until Korvane has ended: (monotonic, line)."""
+    fd = os.open(path, os.O_RDONLY | os.O_NOCTTY)
+    tty.setraw(fd)
+    arrivals = []
+    pending = b""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            if proc.poll() is not None:
+                break
+            continue
+        now = time.monotonic()
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        pending += chunk
+        while b"\r\n" in pending:
+            line, pending = pending.split(b"\r\n", 1)
+            arrivals.append((now, line.decode()))
+            if on_line:
+                on_line(now, arrivals[-1][1])
+    os.close(fd)
+    return arrivals
+
+
+def epoch_of(line):
+    """The epoch a GGA or RMC of epoch_lines names; None for other lines."""
+    return int(line.split(",5352.1", 1)[1][:2]) if ",5352.1" in line else None
+
+
+def pause(korvane):
+    with tempfile.TemporaryDirectory() as work:
+        log = os.path.join(work, "ten.nmea")
+        write_log(log, 10, 2)
+        proc = start_korvane(korvane, "--virtual", "--file", log, "--pace", "recorded")
+        path = read_path(proc)
+        stopped = []
+
+        def stop_after_fourth(now, line):
+            if not stopped and line.startswith("$GPGGA") and epoch_of(line) == 3:
+                proc.send_signal(signal.SIGTSTP)
+                stopped.append(now)
+                threading.Timer(3.0, lambda: (stopped.append(time.monotonic()), proc.send_signal(signal.SIGCONT))).start()
+
+        arrivals = read_lines(path, proc, stop_after_fourth, 40)
+        proc.wait(timeout=30)
+        firsts = {}
+        for t, line in arrivals:
+            k = epoch_of(line)
+            if k is not None and line.startswith("$GPGGA"):
+                firsts.setdefault(k, t)
+        if sorted(firsts) != list(range(10)) or len(stopped) != 2:
+            print("FAIL not every epoch arrived: %s" % sorted(firsts))
+            return 1
+        continued = stopped[1]
+        after = firsts[4] - continued
+        gaps = [firsts[k + 1] - firsts[k] for k in range(4, 9)]
+        print("pause: epoch 4 arrived %.0f ms after SIGCONT; then %s ms apart" % (
+            after * 1000, ", ".join("%.0f" % (g * 1000) for g in gaps)))
+        failures = 0
+        if not 0 <= after < 0.2:
+            print("FAIL the epoch due while stopped did not come at once")
+            failures += 1
+        if any(abs(g - 1.0) > 0.05 for g in gaps):
+            print("FAIL the epochs after the pause are not a second apart")
+            failures += 1
+        return failures
 
 
 def gpsd(korvane, gpsd_path, gpspipe):
@@ -189,6 +247,11 @@ if __name__ == "__main__":
     import faulthandler
     faulthandler.dump_traceback_later(50, exit=True)
     what = sys.argv[1]
-    failed = timing(sys.argv[2]) if what == "timing" else gpsd(*sys.argv[2:5])
+    if what == "timing":
+        failed = timing(sys.argv[2])
+    elif what == "pause":
+        failed = pause(sys.argv[2])
+    else:
+        failed = gpsd(*sys.argv[2:5])
     print("FAILED" if failed else "passed")
     sys.exit(1 if failed else 0)
