@@ -42,7 +42,7 @@ public:
     void startPass();
 
     // Whether any line so far carried a time.
-    bool anyTime() const { return lastAbsolute_.has_value() || everTimed_; }
+    bool anyTime() const { return everTimed_; }
 
 private:
     long long stepAfterLast() const { return lastStep_; }

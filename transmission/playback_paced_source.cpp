@@ -128,7 +128,6 @@ bool PlaybackPacedSource::nextPass()
     admittedThisPass_ = false;
     skipping_ = plan_.fromMsOfDay.has_value();
     lineNumber_ = 0;
-    firstPass_ = false;
     return true;
 }
 

@@ -84,7 +84,6 @@ private:
     bool intervalFallback_ = false;
     bool newBaseSaid_ = false;
     long lineNumber_ = 0; // in this pass
-    bool firstPass_ = true;
 
     bool reported_ = false; // the front line has been reported
     std::string frontText_; // ... as it goes out (re-timed)
