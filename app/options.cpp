@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "app/playback_options.h"
 #include "base/text_rules.h"
 #include "nmea/position_entry.h"
 #include "platform/line_rate.h"
@@ -125,6 +126,18 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
                  return n && *n >= 1 && (o.count = *n, true);
              },
                 "a whole number from 1" } },
+        { "pace",
+            { [&](const std::string& v) { return (o.recordedPace = recordedPaceFrom(v)).has_value(); },
+                "recorded or interval" } },
+        { "rate",
+            { [&](const std::string& v) { return (o.rate = rateFrom(v)).has_value(); },
+                "a factor from 0.1 to 1000, or max" } },
+        { "from",
+            { [&](const std::string& v) { return (o.from = timeOfDayFrom(v)).has_value(); },
+                "a recorded UTC time hh:mm:ss" } },
+        { "to",
+            { [&](const std::string& v) { return (o.to = timeOfDayFrom(v)).has_value(); },
+                "a recorded UTC time hh:mm:ss" } },
     };
     const std::map<std::string, bool*> flags = {
         { "headless", &o.headless },
@@ -136,6 +149,8 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         { "mark-simulated", &o.markSimulated },
         { "wait-for-consumer", &o.waitForConsumer },
         { "fast", &o.fast },
+        { "loop", &o.loop },
+        { "retime", &o.retime },
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -187,6 +202,12 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
             + " works only with --scenario" };
     if (o.send && o.headless)
         return OptionError { "--send is for the window; --headless sends at once" };
+    for (const auto& [given, name] : { std::pair { o.loop, "--loop" }, std::pair { o.retime, "--retime" },
+             std::pair { o.recordedPace.value_or(false), "--pace recorded" } })
+        if (given && !o.file)
+            return OptionError { std::string(name) + " plays a recording: it needs --file (a simulation has none)" };
+    if (o.from && o.to && *o.to < *o.from)
+        return OptionError { "--to is before --from: the range would be empty" };
     return o;
 }
 
@@ -240,6 +261,19 @@ and runs to its end.
   --fast              the scenario's time runs as fast as the outputs take it
   --send              (window) start a transmission as if Send were pressed
   --count N           stop after N cycles (simulation) or N lines (playback)
+  --pace WHICH        (with --file) interval: one line per interval (the
+                      default); recorded: each epoch of the log at its
+                      recorded time, its lines back to back
+  --rate X            (recorded pace) X times as fast as recorded, 0.1-1000
+                      (default 1), or max: as fast as the line takes it
+  --loop              (with --file) start the log again after its end, for
+                      ever; --count still ends it
+  --from HH:MM:SS     (with --file) start at the first epoch at or after this
+                      recorded UTC time
+  --to HH:MM:SS       (with --file) end after the last epoch at or before it
+  --retime            (with --file) rewrite the time and date of GGA, RMC,
+                      GLL, ZDA and GNS: the first epoch carries the current
+                      UTC time, the rest their recorded offsets
   --echo              (headless) print every sentence sent on standard output
   --list-ports        list ports 1-15 with their devices and whether each can
                       be opened, and the USB serial adapters present

@@ -49,6 +49,12 @@ struct Options {
     std::optional<std::uint64_t> seed; // for the scenario's faults
     std::optional<std::int64_t> startTime; // the scenario's start, seconds since 1970 UTC
     bool fast = false; // the scenario's time as fast as the outputs take it
+    // How a recording is played (see app/playback_options.h).
+    std::optional<bool> recordedPace; // --pace recorded (true) or interval
+    std::optional<double> rate; // --rate: 0.1-1000; 0.0 for "max"
+    bool loop = false;
+    std::optional<long long> from, to; // --from, --to: recorded UTC, ms of the day
+    bool retime = false;
 
     std::vector<std::string> tcp; // "[ADDR:]PORT": serve the stream over TCP
     std::vector<std::string> udp; // "HOST:PORT": send the stream as datagrams

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/playback_options.h"
 #include "platform/posix/pty_link.h"
 #include "platform/problem_texts.h"
 #include "settings/port_devices_file.h"
+#include "transmission/playback_paced_source.h"
 
 namespace korvane::app {
 
@@ -15,10 +17,21 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
     , settings_(parts_.settingsStore, parts_.sink)
     , notices_(std::make_unique<platform::NoticeReport>(parts_.sink, parts_.makeTimer))
 {
-    transmission_ = std::make_unique<Transmission>(state_,
-        TransmissionParts { *parts_.line.port, parts_.timer, parts_.clock, parts_.random, parts_.files, parts_.messages,
-            parts_.fileDialog, [this](int port) { return deviceForPort(port); }, parts_.outputs.outputs(), &receiver_,
-            parts_.makeSimulationSource });
+    TransmissionParts transmissionParts { *parts_.line.port, parts_.timer, parts_.clock, parts_.random, parts_.files,
+        parts_.messages, parts_.fileDialog, [this](int port) { return deviceForPort(port); }, parts_.outputs.outputs(),
+        &receiver_, parts_.makeSimulationSource };
+    // Only a playback the options change is made here; otherwise the
+    // transmission plays one line per interval on its own.
+    if (const PlaybackPlan plan = playbackPlanFrom(options_); plan.changesPlayback())
+        transmissionParts.makePlaybackSource = [this, plan](
+                                                   std::unique_ptr<platform::LineStream> stream, ReadingReport report) {
+            const std::string path = state_.nmeaFilePath; // the file the transmission just opened
+            return std::make_unique<PlaybackPacedSource>(
+                plan, std::move(stream), [this, path] { return parts_.files.openLineStream(path); }, parts_.clock,
+                std::move(report),
+                [this, path](const std::string& notice) { parts_.sink.say(messages::consoleText(path, notice)); });
+        };
+    transmission_ = std::make_unique<Transmission>(state_, std::move(transmissionParts));
     transmission_->setDeviceOverride(parts_.line.overrideDevice);
     transmission_->setCountLimit(options_.count);
     if (parts_.echo) {

@@ -5,6 +5,7 @@
 #include "app/apply_options.h"
 #include "app/network_outputs.h"
 #include "app/output_form_choice.h"
+#include "app/playback_options.h"
 #include "app/real_world.h"
 #include "app/runtime.h"
 #include "app/scenario_setup.h"
@@ -19,6 +20,7 @@
 #include "platform/qt/qt_quit_signals.h"
 #include "settings/baud_line.h"
 #include "settings/output_lines.h"
+#include "settings/playback_lines.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
 #include "ui/qt_german.h"
@@ -79,12 +81,18 @@ int runWindow(int argc, char** argv, const Options& options)
     wanted.tcp.insert(wanted.tcp.end(), options.tcp.begin(), options.tcp.end());
     wanted.udp.insert(wanted.udp.end(), options.udp.begin(), options.udp.end());
     NetworkOutputs outputs(wanted.tcp, wanted.udp);
-    RealWorld world(options, outputs);
+    // How a recording plays: the command line, then the settings file's lines.
+    Options withSettings = options;
+    std::vector<std::string> playbackProblems;
+    addPlaybackLines(withSettings, playbackLinesFrom(settingsFileLines), playbackProblems);
+    for (const auto& problem : playbackProblems)
+        console.say(messages::consoleText(settingsFileName, problem));
+    RealWorld world(withSettings, outputs);
     RuntimeParts parts = world.parts(std::move(*line), messages, fileDialog, quitSignals, watchdog);
     // Every Send runs the scenario from its start; the controls follow it.
     if (script)
-        parts.makeSimulationSource = scenarioSourceMaker(*script, options);
-    Runtime runtime(options, std::move(parts));
+        parts.makeSimulationSource = scenarioSourceMaker(*script, withSettings);
+    Runtime runtime(withSettings, std::move(parts));
 
     Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
     runtime.onPlaybackPosition

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     // consumer never gets part of it.
     virtual void send(std::string_view sentence) = 0;
     virtual bool isOpen() const = 0;
+    // What waits in the output for its slowest consumer still served, in
+    // bytes; 0 for an output that keeps no backlog. Only a recording sent as
+    // fast as the outputs take it asks, once a burst.
+    virtual std::size_t backlogBytes() { return 0; }
 
     // Returns at once; nothing more is taken. The output gives its consumers
     // what waits for them, within about a second, then closes and raises

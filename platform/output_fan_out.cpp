@@ -1,5 +1,6 @@
 #include "platform/output_fan_out.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvane::platform {
@@ -55,6 +56,15 @@ bool OutputFanOut::consumerPresent() const
         if (output->isOpen() && output->consumerPresent())
             return true;
     return false;
+}
+
+std::size_t OutputFanOut::backlogBytes()
+{
+    std::size_t most = 0;
+    for (const auto& output : outputs_)
+        if (output->isOpen())
+            most = std::max(most, output->backlogBytes());
+    return most;
 }
 
 void OutputFanOut::send(std::string_view sentence)

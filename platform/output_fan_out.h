@@ -43,6 +43,8 @@ public:
     // to any server raises onConsumerArrived.
     bool seesConsumers() const override;
     bool consumerPresent() const override;
+    // The most that waits in any of them.
+    std::size_t backlogBytes() override;
 
 private:
     PostedCalls posted_;

@@ -6,6 +6,7 @@
 
 #include "base/checksum.h"
 #include "state/port_pair.h"
+#include "transmission/burst_room.h"
 #include "transmission/file_choice.h"
 #include "transmission/line_guard.h"
 #include "transmission/pacing_interval.h"
@@ -43,6 +44,15 @@ struct Transmission::Impl : SentenceLine {
     bool open() const override { return underWay(); }
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes()), false); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes()), true); }
+    std::size_t roomForBurst() override
+    {
+        std::size_t room = burst.room(parts.port.pendingBytes(), parts.clock.monotonicSeconds());
+        for (platform::Output* output : parts.outputs)
+            if (room > 0 && output->backlogBytes() > BurstRoom::maxOutputBacklog)
+                return 0; // the line is not behind: an output is, and says so itself
+        roomWhen(room > 0, false);
+        return room;
+    }
     bool roomWhen(bool room, bool wholeCycle);
     // The line was behind (or took a sentence): lineOverloaded as the rule says.
     void lineBehind(bool wholeCycle);
@@ -50,6 +60,15 @@ struct Transmission::Impl : SentenceLine {
     bool put(const std::string& sentence) override { return write(sentence, text::framed(sentence)); }
     bool putUnterminated(const std::string& bytes) override { return write(bytes, bytes); }
     bool write(const std::string& sentence, const std::string& line);
+    bool putAll(const std::vector<std::string>& sentences) override;
+    std::optional<long> linesLeft() const override
+    {
+        if (!countLimit)
+            return std::nullopt;
+        return std::max(0L, std::max(1L, *countLimit) - done);
+    }
+    // After the port took `line` (framed): log it, pass it on and tell.
+    void took(const std::string& sentence, const std::string& line);
     void passOn(const std::string& sentence) override;
 
     bool underWay() const { return phase == Phase::Running || phase == Phase::Stopping; }
@@ -58,7 +77,9 @@ struct Transmission::Impl : SentenceLine {
     bool stillUnderWay(unsigned s) const { return underWay() && session == s; }
     void enter(Phase next);
     bool startSource(const std::string& path);
-    void afterStep(SourceStep step);
+    // True when the source has its next line due at once and may be ticked
+    // again in this turn.
+    bool afterStep(SourceStep step, bool mayGoOn);
     void finish();
     void endWithError(TransmissionEnd kind, platform::Problem problem);
     void fileFailed();
@@ -104,6 +125,8 @@ struct Transmission::Impl : SentenceLine {
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     // The simulated receiver when the parts bring none.
     nmea::SimulatedReceiver ownReceiver;
+    // How much a recording sent as fast as the line takes it may hand over.
+    BurstRoom burst;
 };
 
 namespace {
@@ -116,6 +139,11 @@ int retryDelayMs(int intervalMs)
 {
     return std::clamp(intervalMs, 1, 50);
 }
+
+// How many lines a source with more due at once sends in one turn of the
+// loop before the loop handles its other events (the line's, the outputs',
+// a quit).
+constexpr int maxLinesPerTurn = 512;
 
 } // namespace
 
@@ -189,6 +217,7 @@ void Transmission::Impl::send()
         return; // Send is hidden while a transmission runs
     ++session;
     done = 0;
+    burst.reset();
     acknowledged = false;
     // The mode is fixed here: a file chosen during a simulation plays from
     // the next transmission on.
@@ -271,47 +300,52 @@ void Transmission::Impl::tick()
     overload.look(parts.clock.monotonicSeconds());
     state.lineOverloaded.set(overload.shown());
     const unsigned s = session;
-    const SourceStep step = source->tick(*this);
-    if (stillUnderWay(s))
-        afterStep(step);
+    for (int inTurn = 1;; ++inTurn) {
+        const SourceStep step = source->tick(*this);
+        if (!stillUnderWay(s) || !afterStep(step, inTurn < maxLinesPerTurn))
+            return;
+    }
 }
 
-void Transmission::Impl::afterStep(SourceStep step)
+bool Transmission::Impl::afterStep(SourceStep step, bool mayGoOn)
 {
     switch (step) {
     case SourceStep::Sent:
-        ++done;
+        done += std::max(1L, source->linesSent());
         if (phase == Phase::Stopping || (countLimit && done >= std::max(1L, *countLimit))) {
             finish();
-            return;
+            return false;
         }
         step = source->afterSent();
-        if (step == SourceStep::Sent)
-            break;
-        return afterStep(step);
+        if (step != SourceStep::Sent)
+            return afterStep(step, false);
+        if (mayGoOn && source->moreDueNow())
+            return true;
+        break;
     case SourceStep::HeldBack:
         if (phase == Phase::Stopping) {
             finish();
-            return;
+            return false;
         }
         break;
     case SourceStep::NotReady:
         // Stop does not wait for a line that cannot go out yet.
         if (phase == Phase::Stopping) {
             finish();
-            return;
+            return false;
         }
-        parts.timer.start(retryDelayMs(intervalMs));
-        return;
+        parts.timer.start(std::max(0, source->notReadyDelayMs(retryDelayMs(intervalMs))));
+        return false;
     case SourceStep::Ended:
         finish();
-        return;
+        return false;
     case SourceStep::Failed:
         fileFailed();
-        return;
+        return false;
     }
     // Started only now, so the period is the interval plus the cycle's time.
     parts.timer.start(std::max(0, source->nextTickMs(intervalMs)));
+    return false;
 }
 
 bool Transmission::Impl::roomWhen(bool room, bool wholeCycle)
@@ -346,12 +380,42 @@ bool Transmission::Impl::write(const std::string& sentence, const std::string& l
         return false;
     }
     lineTookSentence();
+    burst.handed(line.size());
+    took(sentence, line);
+    return stillUnderWay(s);
+}
+
+bool Transmission::Impl::putAll(const std::vector<std::string>& sentences)
+{
+    const unsigned s = session;
+    std::vector<std::string> lines;
+    std::string joined;
+    for (const auto& sentence : sentences) {
+        lines.push_back(text::framed(sentence));
+        joined += lines.back();
+    }
+    if (!parts.port.write(joined)) {
+        if (parts.port.isOpen())
+            lineBehind(false);
+        return false;
+    }
+    lineTookSentence();
+    burst.handed(joined.size());
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        took(sentences[i], lines[i]);
+        if (!stillUnderWay(s))
+            return false;
+    }
+    return true;
+}
+
+void Transmission::Impl::took(const std::string& sentence, const std::string& line)
+{
     for (platform::Output* output : parts.outputs)
         output->send(line);
     state.prependToLog(line);
     if (owner.onSent)
         owner.onSent(sentence);
-    return stillUnderWay(s);
 }
 
 void Transmission::Impl::passOn(const std::string& sentence)

@@ -31,6 +31,7 @@ public:
             received += sentence;
     }
     bool isOpen() const override { return open_; }
+    std::size_t backlogBytes() override { return backlog.size(); }
     void close() override
     {
         if (!open_)

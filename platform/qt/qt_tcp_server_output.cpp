@@ -423,6 +423,17 @@ void TcpServerOutput::afterFlush(Client& client, DescriptorWriter::Flush flushed
         finish(client);
 }
 
+// The most that waits for one client still being sent to, counted as the
+// limit on a client counts it.
+std::size_t TcpServerOutput::backlogBytes()
+{
+    std::size_t most = 0;
+    for (const auto& client : clients_)
+        if (client->phase == Client::Phase::sending)
+            most = std::max(most, waiting(*client).total);
+    return most;
+}
+
 // What our queue, our socket and, for a client on this machine, its own
 // socket hold for it: all of it waits for the client's program to read it.
 TcpServerOutput::Waiting TcpServerOutput::waiting(Client& client)

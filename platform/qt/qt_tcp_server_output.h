@@ -81,6 +81,9 @@ public:
     // text does not parse or the port is in use.
     bool open(const std::string& text);
     bool isOpen() const override { return listener_ >= 0; }
+    // The most that waits for one client (here and in its socket), as the
+    // backlog limit counts it.
+    std::size_t backlogBytes() override;
     // Hands the sentence to every client.
     void send(std::string_view sentence) override;
     // Stops listening at once; each client gets what waits for it within

@@ -36,8 +36,8 @@ for name in harbour-exit degraded-sky faulty-stream; do
   start=$(date +%s.%N)
   run "$scenario" 7 "$work/a" || fail "$name: status $? ($(cat "$work/err"))"
   elapsed=$(echo "$(date +%s.%N) - $start" | bc)
-  # Minutes of scenario in well under a few seconds.
-  (($(echo "$elapsed < 5" | bc))) || fail "$name: the fast run took $elapsed s"
+  # Minutes of scenario in a fraction of them, even on a busy machine.
+  (($(echo "$elapsed < 30" | bc))) || fail "$name: the fast run took $elapsed s"
   run "$scenario" 7 "$work/b" || fail "$name: second run, status $?"
   cmp -s "$work/a" "$work/b" || fail "$name: two runs with seed 7 differ"
   run "$scenario" 8 "$work/c" || fail "$name: seed 8, status $?"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ public:
         sent.push_back(bytes);
         return true;
     }
+    bool putAll(const std::vector<std::string>& sentences) override
+    {
+        if (!room)
+            return false;
+        for (const auto& sentence : sentences)
+            put(sentence);
+        return true;
+    }
+    std::optional<long> linesLeft() const override { return std::nullopt; }
     void passOn(const std::string& sentence) override { passedOn.push_back(sentence); }
 
     bool room = true;
