@@ -3,19 +3,18 @@
 #include <charconv>
 
 #include "platform/line_rate.h"
+#include "settings/keyed_lines.h"
 
 namespace korvane {
 
 BaudLine baudLineFrom(const std::vector<std::string>& lines)
 {
-    static const std::string key = "Baud=";
     BaudLine found;
     for (const auto& line : lines) {
-        if (line.rfind(key, 0) != 0)
+        const auto value_found = valueAfterKey(line, "Baud=");
+        if (!value_found)
             continue;
-        std::string value = line.substr(key.size());
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
-            value.pop_back();
+        const std::string& value = *value_found;
         long baud = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), baud);
         if (ec == std::errc() && end == value.data() + value.size() && platform::isLineSpeed(baud)) {

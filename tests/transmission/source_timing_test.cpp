@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,22 +57,25 @@ struct TimedRig {
     TimedSource* source = nullptr;
     std::unique_ptr<Transmission> tx;
 
-    explicit TimedRig(std::vector<int> delays)
+    // Without delays, the transmission makes its own source.
+    explicit TimedRig(std::optional<std::vector<int>> delays)
     {
         TransmissionParts parts { port, timer, clock, random, files, messages, dialog,
             [](int) { return std::string("/dev/ttyS0"); } };
-        parts.makeSimulationSource = [this, delays](nmea::SimulatedReceiver&, Clock&, RandomSource&, ReadingReport) {
-            auto made = std::make_unique<TimedSource>(delays);
-            source = made.get();
-            return made;
-        };
+        if (delays)
+            parts.makeSimulationSource
+                = [this, delays = *delays](nmea::SimulatedReceiver&, Clock&, RandomSource&, ReadingReport) {
+                      auto made = std::make_unique<TimedSource>(delays);
+                      source = made.get();
+                      return made;
+                  };
         tx = std::make_unique<Transmission>(state, std::move(parts));
     }
 };
 
 TEST(SourceTiming, TheSourceSetsEveryWaitIncludingTheFirst)
 {
-    TimedRig rig({ 0, 1000, 35, -5 });
+    TimedRig rig(std::vector<int> { 0, 1000, 35, -5 });
     rig.state.text5.set("250");
     rig.tx->send();
     ASSERT_NE(rig.source, nullptr) << "the transmission made its source through the given maker";
@@ -89,24 +93,15 @@ TEST(SourceTiming, TheSourceSetsEveryWaitIncludingTheFirst)
 
 TEST(SourceTiming, WithoutAMakerTheSimulationKeepsThePacingInterval)
 {
-    platform::FakeEventLoop loop;
-    WindowState state;
-    platform::FakeSerialPort port { loop };
-    platform::FakeTimer timer;
-    platform::FakeClock clock;
-    platform::ScriptedRandomSource random { { 0.5f } };
-    platform::FakeTextFiles files;
-    platform::FakeMessageBox messages;
-    platform::FakeFileDialog dialog;
-    Transmission tx { state,
-        { port, timer, clock, random, files, messages, dialog, [](int) { return std::string("/dev/ttyS0"); } } };
-    state.text5.set("300");
-    tx.send();
-    EXPECT_EQ(timer.lastInterval, 300);
-    port.drain();
-    ASSERT_TRUE(timer.fire());
-    EXPECT_NE(port.written.find("$GPGGA"), std::string::npos);
-    EXPECT_EQ(timer.lastInterval, 300);
+    TimedRig rig(std::nullopt);
+    rig.state.text5.set("300");
+    rig.tx->send();
+    EXPECT_EQ(rig.source, nullptr);
+    EXPECT_EQ(rig.timer.lastInterval, 300);
+    rig.port.drain();
+    ASSERT_TRUE(rig.timer.fire());
+    EXPECT_NE(rig.port.written.find("$GPGGA"), std::string::npos);
+    EXPECT_EQ(rig.timer.lastInterval, 300);
 }
 
 } // namespace
