@@ -44,7 +44,7 @@ void ProgressTracker::begin()
     samples_.clear();
     counting_.reset();
     if (statusLine_)
-        counting_ = parts_.files.openLineStream(parts_.state.nmeaFilePath);
+        counting_ = parts_.files.openToCount(parts_.state.nmeaFilePath);
     if (onPosition)
         onPosition(0, "");
     samples_.emplace_back(parts_.clock.monotonicSeconds(), 0);

@@ -22,8 +22,9 @@ namespace korvane::app {
 // status line is rewritten: lines sent of the file's lines, recorded time,
 // percent and the time left at the rate of the last few seconds. The file's
 // lines are counted by reading it a part at each refresh through the same
-// line rules as the playback, so a long file never holds up the loop; a
-// FIFO or pipe has no count. A simulation is not followed.
+// line rules as the playback, so a long file never holds up the loop; only a
+// regular file is counted, since a second reader of a FIFO, pipe or device
+// would take lines away from the playback. A simulation is not followed.
 //
 // A playback begins when Stop appears (Command4Visible) with a file chosen,
 // and ends when it goes; the status line is taken away then.
@@ -31,7 +32,8 @@ class ProgressTracker {
 public:
     static constexpr int kRefreshMs = 250;
     static constexpr double kRateSeconds = 5.0;
-    static constexpr long kCountedPerRefresh = 100000;
+    // A part small enough that the line's pacing never notices it.
+    static constexpr long kCountedPerRefresh = 5000;
 
     struct Parts {
         WindowState& state;

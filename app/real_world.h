@@ -23,7 +23,7 @@ namespace korvane::app {
 // exist; it must outlive the Runtime it builds parts for.
 struct RealWorld {
     RealWorld(const Options& options, NetworkOutputs& networkOutputs)
-        : terminal(options.headless && ::isatty(STDERR_FILENO) == 1)
+        : terminal(options.headless && ::isatty(STDERR_FILENO) == 1 && !(options.echo && ::isatty(STDOUT_FILENO) == 1))
         , outputs(networkOutputs)
     {
         if (options.echo)
@@ -44,7 +44,8 @@ struct RealWorld {
     platform::PosixTextFiles files;
     platform::PosixSettingsStore store { settingsFileName };
     platform::QtEventLoop loop;
-    // Standard error is a terminal a person watches (headless): a status
+    // Standard error is a terminal a person watches (headless), and no echo
+    // runs onto a terminal (it would be written into the line): a status
     // line shows the progress there.
     bool terminal;
     StandardErrorSink sink { terminal };

@@ -30,6 +30,11 @@ public:
     // `reason` then says why in the system's words ("No such file or
     // directory", "Is a directory").
     virtual std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) = 0;
+    // A second reader of a regular file, to count its lines beside the one
+    // that plays it. Nothing for a FIFO, a pipe or a device, whose lines a
+    // second reader would take away from the playback, or for a file that
+    // cannot be opened.
+    virtual std::unique_ptr<LineStream> openToCount(const std::string& path) = 0;
     // The same, for a caller that needs no reason.
     std::unique_ptr<LineStream> openLineStream(const std::string& path)
     {

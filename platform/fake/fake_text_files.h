@@ -26,6 +26,11 @@ public:
     using LineStreams::openLineStream;
     // A path in neither map cannot be opened: "No such file or directory".
     std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) override;
+    // Only `contents` are regular files; a feed is a FIFO or pipe.
+    std::unique_ptr<LineStream> openToCount(const std::string& path) override
+    {
+        return contents.count(path) ? openLineStream(path) : nullptr;
+    }
 
     std::map<std::string, std::string> contents;
     std::map<std::string, std::shared_ptr<FakeFeed>> feeds;

@@ -159,4 +159,21 @@ std::unique_ptr<LineStream> PosixTextFiles::openLineStream(const std::string& pa
     return std::make_unique<FileLineStream>(fd, st);
 }
 
+std::unique_ptr<LineStream> PosixTextFiles::openToCount(const std::string& path)
+{
+    // Looked at before it is opened: even opening a FIFO as a second reader
+    // would be seen by its writer.
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    const int fd = openForLines(path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY, st);
+    if (fd < 0)
+        return nullptr;
+    if (!S_ISREG(st.st_mode)) { // replaced meanwhile
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FileLineStream>(fd, st);
+}
+
 } // namespace korvane::platform

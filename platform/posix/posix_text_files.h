@@ -25,6 +25,7 @@ public:
 
     using LineStreams::openLineStream;
     std::unique_ptr<LineStream> openLineStream(const std::string& path, std::string& reason) override;
+    std::unique_ptr<LineStream> openToCount(const std::string& path) override;
 };
 
 } // namespace korvane::platform

@@ -235,6 +235,25 @@ def progress(korvane):
         took = time.monotonic() - started
         os.close(master)
         piped = subprocess.run(args, capture_output=True, timeout=30)
+        # The echo onto the same terminal: a status line would be written
+        # into the echoed lines, so there is none.
+        master, slave = pty.openpty()
+        echoing = subprocess.Popen(args + ["--echo"], stdout=slave, stderr=slave)
+        os.close(slave)
+        echoed = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 10)
+            if not ready:
+                break
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            echoed += chunk
+        echoing.wait(10)
+        os.close(master)
     if status != 0:
         fail("exit %d on a terminal: %r" % (status, seen))
     text = seen.decode("ascii", "replace")
@@ -252,6 +271,9 @@ def progress(korvane):
         fail("the status line was not taken away at the end: %r" % text[-80:])
     if piped.returncode != 0 or piped.stderr:
         fail("with standard error a pipe: exit %d, said %r" % (piped.returncode, piped.stderr))
+    echoed_text = echoed.decode("ascii", "replace")
+    if "\rline " in echoed_text or echoed_text.count("$GP") < 200:
+        fail("with the echo on the same terminal: %r" % echoed_text[-300:])
     print("%d status lines in %.1f s, the last %r; nothing on a pipe" % (len(shown), took, shown[-1]))
 
 

@@ -406,5 +406,30 @@ TEST(PosixLineStream, AFifoGivesItsLinesAsTheyComeWithoutEverWaiting)
     EXPECT_EQ(stream->next(line), Status::End);
 }
 
+// Counting beside the playback reads a regular file a second time; a FIFO,
+// pipe or device is never opened for it, since a second reader there would
+// take lines away from the playback.
+TEST(PosixLineStream, OnlyARegularFileIsOpenedAgainToCountItsLines)
+{
+    TempDir dir;
+    PosixTextFiles files;
+    writeFile(dir.file("day.nmea"), "$GPGGA,1\r\n$GPRMC,2\r\n");
+    auto counting = files.openToCount(dir.file("day.nmea"));
+    ASSERT_TRUE(counting);
+    EXPECT_EQ(readToEnd(*counting), (Lines { "$GPGGA,1", "$GPRMC,2" }));
+
+    Fifo fifo(dir.file("live.nmea"));
+    auto playing = files.openLineStream(dir.file("live.nmea"));
+    ASSERT_TRUE(playing);
+    fifo.openWriter();
+    fifo.write("$GPGGA,1\r\n$GPRMC,2\r\n");
+    fifo.closeWriter();
+    EXPECT_EQ(files.openToCount(dir.file("live.nmea")), nullptr) << "a FIFO";
+    EXPECT_EQ(readToEnd(*playing), (Lines { "$GPGGA,1", "$GPRMC,2" })) << "the playback still has every line";
+
+    for (const std::string& other : { std::string("/dev/null"), dir.file("none.nmea"), dir.file("") })
+        EXPECT_EQ(files.openToCount(other), nullptr) << other;
+}
+
 } // namespace
 } // namespace korvane::platform
