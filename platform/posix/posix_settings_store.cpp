@@ -116,8 +116,9 @@ SettingsStore::Written failed(std::string problem)
 
 // How long a save or a read waits for another program's save to finish.
 // Korvane holds the lock for milliseconds; a program that holds it longer
-// must not freeze the window.
-constexpr auto lockWaitLimit = std::chrono::seconds(2);
+// must neither freeze the window nor hold up its end past the shutdown's
+// deadline: the save is then refused with the reason, and the old file stays.
+constexpr auto lockWaitLimit = std::chrono::milliseconds(500);
 constexpr auto lockRetryPause = std::chrono::milliseconds(2);
 
 enum class Locked { Yes, Busy, Unsupported };
