@@ -64,7 +64,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         return
             [&into, min, max, step](const std::string& v) { return (into = inRange(v, min, max, step)).has_value(); };
     };
-    const std::string lineSpeeds = "baud, " + platform::lineSpeedsText();
+    const std::string lineSpeeds = "one of " + platform::lineSpeedsText() + " baud";
     const std::map<std::string, Taker> withValue = {
         { "port",
             { [&](const std::string& v) { return portNumberFromEntry(v) && (o.port = v, true); },
@@ -253,7 +253,7 @@ and runs to its end.
                       opened the virtual port or a TCP client has connected
                       (a device is taken as read from at once); with --send
                       in the window as well
-  --scenario FILE      run the scenario FILE (TOML): a route, events and faults
+  --scenario FILE     run the scenario FILE (TOML): a route, events and faults
                       on the wire over the simulated receiver (docs/scenarios.md)
   --seed N            the scenario's faults draw from seed N (default 1)
   --start-time TIME   the scenario starts at TIME, YYYY-MM-DDThh:mm:ssZ (UTC);

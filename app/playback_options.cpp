@@ -67,6 +67,9 @@ void addPlaybackLines(Options& options, const PlaybackLines& lines, std::vector<
     const auto from = take(lines.from, "From", timeOfDayFrom, "hh:mm:ss");
     const auto to = take(lines.to, "To", timeOfDayFrom, "hh:mm:ss");
     const auto retime = take(lines.retime, "Retime", switchFrom, "1 or 0");
+    const auto wait = take(lines.waitForConsumer, "WaitForConsumer", switchFrom, "1 or 0");
+    if (!options.waitForConsumer && wait)
+        options.waitForConsumer = *wait;
     if (!options.recordedPace)
         options.recordedPace = pace;
     if (!options.rate)

@@ -15,6 +15,7 @@ PlaybackLines playbackLinesFrom(const std::vector<std::string>& lines)
             { "From=", &out.from },
             { "To=", &out.to },
             { "Retime=", &out.retime },
+            { "WaitForConsumer=", &out.waitForConsumer },
         });
     return out;
 }

@@ -120,7 +120,7 @@ TEST(Options, BaudTakesEachLineSpeedAndABadOneListsThem)
     auto result = parseOptions({ "--baud", "1234" });
     ASSERT_TRUE(std::holds_alternative<OptionError>(result));
     EXPECT_EQ(std::get<OptionError>(result).message,
-        "invalid value '1234' for --baud: baud, 4800, 9600, 19200, 38400, 57600 or 115200");
+        "invalid value '1234' for --baud: one of 4800, 9600, 19200, 38400, 57600 or 115200 baud");
 }
 
 TEST(Options, WaitForConsumerIsAFlag)

@@ -118,4 +118,30 @@ TEST(PlaybackOptions, SettingsLinesFillWhatTheCommandLineLeftOpen)
     }
 }
 
+TEST(PlaybackOptions, WaitingForTheConsumerComesFromTheCommandLineOrTheSettingsLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+        bool waits;
+        std::size_t problems;
+    };
+    const Case cases[] = {
+        { {}, { "WaitForConsumer=1" }, true, 0 },
+        { {}, { "WaitForConsumer=0" }, false, 0 },
+        { { "--wait-for-consumer" }, { "WaitForConsumer=0" }, true, 0 }, // the command line wins
+        { {}, { "WaitForConsumer=soon" }, false, 1 },
+        { {}, {}, false, 0 },
+    };
+    for (const auto& c : cases) {
+        auto result = parseOptions(c.args);
+        ASSERT_TRUE(std::holds_alternative<Options>(result)) << joined(c.args);
+        Options options = std::get<Options>(result);
+        std::vector<std::string> problems;
+        addPlaybackLines(options, korvane::playbackLinesFrom(c.lines), problems);
+        EXPECT_EQ(options.waitForConsumer, c.waits) << joined(c.args) << " / " << joined(c.lines);
+        EXPECT_EQ(problems.size(), c.problems) << joined(c.lines);
+    }
+}
+
 } // namespace

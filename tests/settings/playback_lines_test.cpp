@@ -13,13 +13,14 @@ namespace {
 TEST(PlaybackLines, NameHowTheWindowPlaysARecording)
 {
     const PlaybackLines lines = playbackLinesFrom({ "Port=3", "Pace=interval", "Pace=recorded\r", "Rate=10 ",
-        "Loop=", "From=08:14:20", "To=08:15:00", "Retime=1", "; Loop=1", "rate=3", "Looping=1" });
+        "Loop=", "From=08:14:20", "To=08:15:00", "Retime=1", "; Loop=1", "rate=3", "Looping=1", "WaitForConsumer=1" });
     EXPECT_EQ(lines.pace, "recorded") << "the last line of a key counts";
     EXPECT_EQ(lines.rate, "10");
     EXPECT_EQ(lines.loop, std::nullopt) << "an empty value and other keys are no Loop line";
     EXPECT_EQ(lines.from, "08:14:20");
     EXPECT_EQ(lines.to, "08:15:00");
     EXPECT_EQ(lines.retime, "1");
+    EXPECT_EQ(lines.waitForConsumer, "1");
 }
 
 TEST(PlaybackLines, AreKeptInPlaceWhenTheWindowSaves)
