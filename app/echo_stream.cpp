@@ -38,8 +38,18 @@ EchoStream::~EchoStream()
 
 void EchoStream::write(const std::string& sentence)
 {
+    echo(text::framed(sentence));
+}
+
+void EchoStream::writePiece(const std::string& bytes)
+{
+    echo(bytes);
+}
+
+void EchoStream::echo(const std::string& bytes)
+{
     if (output_) {
-        output_->send(text::framed(sentence));
+        output_->send(bytes);
         return;
     }
     // Nowhere to echo to (no descriptor left to have one): the run must say

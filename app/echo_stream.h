@@ -29,11 +29,14 @@ public:
     // reader that has gone or a device that refuses the echo (EPIPE,
     // ENOSPC...) is onFailed; a stalled reader costing lines is a notice.
     void write(const std::string& sentence) override;
+    void writePiece(const std::string& bytes) override;
     // Gives the reader what waits (half a second at most, so that a stalled
     // reader does not hold up the end), then `done`, from the event loop.
     void finish(std::function<void()> done) override;
 
 private:
+    void echo(const std::string& bytes);
+
     int fd_ = -1;
     int openError_ = 0; // why standard output could not be had
     bool failureSaid_ = false;

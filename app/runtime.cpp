@@ -60,6 +60,8 @@ Runtime::Runtime(const Options& options, RuntimeParts parts)
                 progress_->sent(sentence);
         };
     }
+    if (parts_.echo)
+        transmission_->onSentPiece = [this](const std::string& piece) { parts_.echo->writePiece(piece); };
     parts_.quitRequests.onQuit = [this](int) {
         if (parts_.watchdog)
             parts_.watchdog->start();

@@ -13,6 +13,10 @@ public:
     virtual ~SentenceEcho() = default;
     // Hands one sentence (without its line end) to the echo.
     virtual void write(const std::string& sentence) = 0;
+    // Hands a piece of a sentence that went out without its line end (a
+    // scripted cut): echoed as it went, so that the next sentence runs on
+    // from it as it did on the wire.
+    virtual void writePiece(const std::string& bytes) = 0;
     // Gives the reader what waits, bounded in time, then `done` (possibly
     // before it returns).
     virtual void finish(std::function<void()> done) = 0;

@@ -414,8 +414,13 @@ void Transmission::Impl::took(const std::string& sentence, const std::string& li
     for (platform::Output* output : parts.outputs)
         output->send(line);
     state.prependToLog(line);
-    if (owner.onSent)
+    const bool piece = line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0;
+    if (piece) {
+        if (owner.onSentPiece)
+            owner.onSentPiece(line);
+    } else if (owner.onSent) {
         owner.onSent(sentence);
+    }
 }
 
 void Transmission::Impl::passOn(const std::string& sentence)

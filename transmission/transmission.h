@@ -142,6 +142,9 @@ public:
 
     // Every sentence or line just written to the port, without CR LF.
     std::function<void(const std::string&)> onSent;
+    // A piece of a sentence written to the port without a line end (a
+    // scripted cut), as the port took it; onSent is not raised for it.
+    std::function<void(const std::string&)> onSentPiece;
     // What each simulated sentence says once it is built (sent or held
     // back), and each played line before it is first offered to the port.
     std::function<void(const nmea::Reading&)> onReading;

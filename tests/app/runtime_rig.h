@@ -85,7 +85,16 @@ public:
         : log_(log)
     {
     }
-    void write(const std::string& sentence) override { written.push_back(sentence); }
+    void write(const std::string& sentence) override
+    {
+        written.push_back(sentence);
+        echoed += sentence + "\r\n";
+    }
+    void writePiece(const std::string& bytes) override
+    {
+        written.push_back(bytes);
+        echoed += bytes;
+    }
     void finish(std::function<void()> done) override
     {
         log_.push_back("echo finishes");
@@ -103,6 +112,8 @@ public:
     }
 
     std::vector<std::string> written;
+
+    std::string echoed; // as a reader of the echo gets it
     bool finishLater = false;
     int finishCalls = 0;
 

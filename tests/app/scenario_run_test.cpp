@@ -97,6 +97,7 @@ TEST(ScenarioRunTest, ASentenceCutWithoutItsLineEndRunsOnIntoTheNextOnTheLine)
         expected += piece + (cut ? "" : "\r\n");
     }
     EXPECT_EQ(wire, expected);
+    EXPECT_EQ(rig.echo.echoed, wire) << "the echo shows the wire as it was, a cut piece running on";
 }
 
 } // namespace
