@@ -183,7 +183,7 @@ SourceStep ScenarioSource::tick(SentenceLine& line)
 {
     if (finished_)
         return SourceStep::Ended;
-    if (run_.fast && !line.hasRoomForCycle())
+    if (run_.fast && !line.hasRoomForCycleWithoutHolding())
         return SourceStep::NotReady; // the line must take every cycle; it drains meanwhile
     const double seconds = seconds_;
     eventsUpTo(seconds);

@@ -22,6 +22,10 @@ public:
     // line is overloaded.
     virtual bool hasRoomForLine() = 0;
     virtual bool hasRoomForCycle() = 0;
+    // The same for a source that waits for room rather than hold its cycle
+    // back (a scripted run as fast as the line takes it): the line counts as
+    // behind only once it has been for a while, as for a played line.
+    virtual bool hasRoomForCycleWithoutHolding() { return hasRoomForCycle(); }
     // How many bytes of a recording sent as fast as the line takes it may be
     // handed to the line now, in whole lines, without asking again (asking
     // costs a port a look at the kernel's buffers); 0 when none.

@@ -44,6 +44,10 @@ struct Transmission::Impl : SentenceLine {
     bool open() const override { return underWay(); }
     bool hasRoomForLine() override { return roomWhen(lineCanTakeSentence(parts.port.pendingBytes()), false); }
     bool hasRoomForCycle() override { return roomWhen(lineCanTakeCycle(parts.port.pendingBytes()), true); }
+    bool hasRoomForCycleWithoutHolding() override
+    {
+        return roomWhen(lineCanTakeCycle(parts.port.pendingBytes()), false);
+    }
     std::size_t roomForBurst() override
     {
         std::size_t room = burst.room(parts.port.pendingBytes(), parts.clock.monotonicSeconds());

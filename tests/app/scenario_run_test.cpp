@@ -100,4 +100,34 @@ TEST(ScenarioRunTest, ASentenceCutWithoutItsLineEndRunsOnIntoTheNextOnTheLine)
     EXPECT_EQ(rig.echo.echoed, wire) << "the echo shows the wire as it was, a cut piece running on";
 }
 
+// As fast as the line takes it, a slow line is waited for: every cycle goes
+// out whole, and waiting is not the line falling behind.
+TEST(ScenarioRunTest, AFastRunWaitsForASlowLineWithoutHoldingBackOrCallingItBehind)
+{
+    ScenarioFile file("[start]\nsatellites = 4\n[end]\nat = \"00:00:20\"\n");
+    const auto read = app::loadScenario(file.path);
+    ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
+    app::Options options = RuntimeRig::headless();
+    options.startTime = 1772366400;
+    options.fast = true;
+    RuntimeRig rig(options, nullptr, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
+    rig.runtime->state().text5.set("1000");
+    rig.runtime->transmission().send();
+    bool calledBehind = false;
+    for (int i = 0; i < 2000 && rig.loop.exits == 0; ++i) {
+        if (i % 4 == 0) // the line takes what waits only now and then
+            rig.port->drain();
+        rig.timer.fire();
+        rig.loop.runPending();
+        calledBehind = calledBehind || rig.runtime->state().lineOverloaded.get();
+    }
+    EXPECT_EQ(rig.log.back(), "exit 0");
+    std::size_t cycles = 0;
+    for (std::size_t at = rig.port->written.find("$GPGGA"); at != std::string::npos;
+         at = rig.port->written.find("$GPGGA", at + 1))
+        ++cycles;
+    EXPECT_EQ(cycles, 20u) << "every cycle of the 20 s went out";
+    EXPECT_FALSE(calledBehind);
+}
+
 } // namespace
