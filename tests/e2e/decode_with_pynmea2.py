@@ -164,6 +164,7 @@ def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_
     start = (float(lat[1:3]) + float(lat[3:]) / 60) * (-1 if lat[0] == "S" else 1)
     start_lon = (float(lon[1:4]) + float(lon[4:]) / 60) * (-1 if lon[0] == "W" else 1)
     first_time = None
+    arrived = {line: at for at, line in done.arrivals}
     in_view = set()
     for s, line in zip(decoded, lines):
         kind = type(s).__name__
@@ -179,14 +180,18 @@ def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_
             expect(int(s.num_sats) == satellites, f"GGA satellites: {line}")
             expect(float(s.horizontal_dil) == hdop, f"GGA HDOP: {line}")
             expect(float(s.altitude) == altitude, f"GGA altitude: {line}")
-            t = s.timestamp.hour * 3600 + s.timestamp.minute * 60 + s.timestamp.second
+            # The time between fixes as they arrived here, not their whole
+            # seconds: a loaded machine stretches an interval, and a whole
+            # second's text may be a second off what passed.
+            t = arrived[line]
             first_time = t if first_time is None else first_time
-            elapsed = (t - first_time) % 86400
+            elapsed = t - first_time
             north = (s.latitude - start) * 111.325
             east = (s.longitude - start_lon) * 111.325 * math.cos(math.radians(start))
             travelled = math.hypot(north, east)
             expected = kmh / 3600 * elapsed
-            expect(abs(travelled - expected) <= 0.02 * expected + 0.005, f"{travelled:.4f} km after {elapsed} s: {line}")
+            expect(abs(travelled - expected) <= 0.02 * expected + 0.005,
+                   f"{travelled:.4f} km after {elapsed:.3f} s: {line}")
             if travelled > 0.15:
                 bearing = math.degrees(math.atan2(east, north)) % 360
                 expect(abs((bearing - course + 180) % 360 - 180) <= 0.5, f"bearing {bearing:.2f}: {line}")
