@@ -60,8 +60,12 @@ def write_log(path, epochs, lead_in=0):
 
 
 def start_korvane(korvane, *args):
+    # A process group of its own whose parent (this script) is in another
+    # group of the same session: the kernel discards SIGTSTP sent to an
+    # orphaned group, which is what the test's own group may be under a CI
+    # runner.
     return subprocess.Popen([korvane, "--headless", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
+                            text=True, process_group=0)
 
 
 def read_path(proc):
