@@ -77,6 +77,9 @@ set -u
 ip link set lo up
 mount --bind "$work/resolv.conf" /etc/resolv.conf
 python3 -c 'import socket,time; s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM); s.bind(("127.0.0.1",53)); print("up", flush=True); time.sleep(60)' >"$work/dns" &
+# Gone with this script: it would hold the test's output open for its minute.
+dns=\$!
+trap 'kill \$dns 2>/dev/null' EXIT
 for _ in \$(seq 100); do [ -s "$work/dns" ] && break; sleep 0.05; done
 names="--udp a.korvane-test.example:10110 --udp b.korvane-test.example:10110 --tcp c.korvane-test.example:10110"
 fail() { echo "FAIL \$*"; exit 1; }
