@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "scenario/scenario_reader.h"
 #include "scenario/scenario_source.h"
@@ -30,6 +32,13 @@ public:
     bool hasRoomForCycle() override { return true; }
     bool put(const std::string& sentence) override { return checked(sentence); }
     bool putUnterminated(const std::string& bytes) override { return checked(bytes); }
+    bool putAll(const std::vector<std::string>& sentences) override
+    {
+        for (const auto& sentence : sentences)
+            checked(sentence);
+        return true;
+    }
+    std::optional<long> linesLeft() const override { return std::nullopt; }
     void passOn(const std::string&) override { }
 
 private:
