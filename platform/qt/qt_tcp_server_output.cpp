@@ -245,15 +245,16 @@ std::size_t TcpServerOutput::clientCount() const
     return n;
 }
 
-// Accepting runs while the process may have no descriptor left (that is
-// when accept fails with EMFILE, and when it is tried again). There the
-// undefined-behaviour sanitizer's vptr check cannot be trusted: when a call
-// misses its type cache, it opens a pipe to find out whether the object's
-// vtable is readable, and with no descriptor for the pipe it reports a live
-// object (the listening socket's notifier, a timer) as one with an invalid
-// vptr. Which calls miss depends on what else filled the cache, so the
-// sanitizer build would fail on a valid object now and then. The check is
-// left out of these two functions only; every object they touch is owned
+// Accepting, and saying that it cannot, runs while the process may have no
+// descriptor left (that is when accept fails with EMFILE, and when it is
+// tried again). There the undefined-behaviour sanitizer's vptr check cannot
+// be trusted: when a call misses its type cache, it opens a pipe to find out
+// whether the object's vtable is readable, and with no descriptor for the
+// pipe it reports a live object (the listening socket's notifier, a timer,
+// the loop) as one with an invalid vptr. Which calls miss depends on the
+// compiler and on what else filled the cache, so the sanitizer build would
+// fail on a valid object. The check is left out of these functions only
+// (acceptClients, retryAccepting, post); every object they touch is owned
 // here and alive while listener_ is open.
 #if defined(__GNUC__) || defined(__clang__)
 #define KORVANE_RUNS_WITHOUT_DESCRIPTORS __attribute__((no_sanitize("vptr")))
@@ -662,7 +663,8 @@ void TcpServerOutput::clientEvent(const std::string& tally, const std::string& t
     post(Notice { Notice::Kind::Event, name_, text, "clients", tally });
 }
 
-void TcpServerOutput::post(Notice notice)
+// Also reached from accepting (see acceptClients).
+KORVANE_RUNS_WITHOUT_DESCRIPTORS void TcpServerOutput::post(Notice notice)
 {
     loop_.post([this, notice = std::move(notice)] {
         if (onNotice)
