@@ -170,12 +170,7 @@ TcpServerOutput::TcpServerOutput(Limits limits)
     resumeAccepting_ = new QTimer(anchor_.get());
     resumeAccepting_->setSingleShot(true);
     resumeAccepting_->setInterval(kAcceptPause);
-    QObject::connect(resumeAccepting_, &QTimer::timeout, anchor_.get(), [this] {
-        if (incoming_) {
-            incoming_->setEnabled(true);
-            acceptClients();
-        }
-    });
+    QObject::connect(resumeAccepting_, &QTimer::timeout, anchor_.get(), [this] { retryAccepting(); });
 }
 
 TcpServerOutput::~TcpServerOutput()
@@ -250,7 +245,32 @@ std::size_t TcpServerOutput::clientCount() const
     return n;
 }
 
-void TcpServerOutput::acceptClients()
+// Accepting, and saying that it cannot, runs while the process may have no
+// descriptor left (that is when accept fails with EMFILE, and when it is
+// tried again). There the undefined-behaviour sanitizer's vptr check cannot
+// be trusted: when a call misses its type cache, it opens a pipe to find out
+// whether the object's vtable is readable, and with no descriptor for the
+// pipe it reports a live object (the listening socket's notifier, a timer,
+// the loop) as one with an invalid vptr. Which calls miss depends on the
+// compiler and on what else filled the cache, so the sanitizer build would
+// fail on a valid object. The check is left out of these functions only
+// (acceptClients, retryAccepting, post); every object they touch is owned
+// here and alive while listener_ is open.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_RUNS_WITHOUT_DESCRIPTORS __attribute__((no_sanitize("vptr")))
+#else
+#define KORVANE_RUNS_WITHOUT_DESCRIPTORS
+#endif
+
+KORVANE_RUNS_WITHOUT_DESCRIPTORS void TcpServerOutput::retryAccepting()
+{
+    if (!incoming_)
+        return;
+    incoming_->setEnabled(true);
+    acceptClients();
+}
+
+KORVANE_RUNS_WITHOUT_DESCRIPTORS void TcpServerOutput::acceptClients()
 {
     while (listener_ >= 0) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -643,7 +663,8 @@ void TcpServerOutput::clientEvent(const std::string& tally, const std::string& t
     post(Notice { Notice::Kind::Event, name_, text, "clients", tally });
 }
 
-void TcpServerOutput::post(Notice notice)
+// Also reached from accepting (see acceptClients).
+KORVANE_RUNS_WITHOUT_DESCRIPTORS void TcpServerOutput::post(Notice notice)
 {
     loop_.post([this, notice = std::move(notice)] {
         if (onNotice)

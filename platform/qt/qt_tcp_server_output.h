@@ -106,6 +106,7 @@ private:
     struct Waiting;
 
     void acceptClients();
+    void retryAccepting();
     void addClient(int fd);
     void queue(Client& client, std::string_view bytes);
     void flush(Client& client);

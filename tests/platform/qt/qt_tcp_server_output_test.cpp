@@ -274,13 +274,20 @@ struct StallCase {
 
 TEST(TcpServerOutputTest, AClientThatStopsReadingIsDisconnectedWhileAnotherGetsEverySentence)
 {
+    // The stalled client reads again only once the reader has everything,
+    // which on a busy machine may be later than the default close deadline
+    // (the writing alone goes on for a second after the disconnect in the
+    // third case); the rest of its line must still come then, so the
+    // deadline is far away.
     const StallCase cases[] = {
-        { "takes nothing for a while", { .stall = 400ms }, 1, 0, 2, "disconnected: it took nothing for 400 ms" },
-        { "lets too much wait", { .stall = 60s }, 100, 0, 2, "disconnected: more than 64 KiB waited for it" },
-        // Long lines fill a small send buffer in the middle of a line.
-        { "long lines, takes nothing", { .stall = 400ms, .sendBuffer = 4096 }, 1, 500, 20,
+        { "takes nothing for a while", { .stall = 400ms, .closeDeadline = 60s }, 1, 0, 2,
             "disconnected: it took nothing for 400 ms" },
-        { "long lines, too much waits", { .stall = 60s, .sendBuffer = 4096 }, 3, 1500, 2,
+        { "lets too much wait", { .stall = 60s, .closeDeadline = 60s }, 100, 0, 2,
+            "disconnected: more than 64 KiB waited for it" },
+        // Long lines fill a small send buffer in the middle of a line.
+        { "long lines, takes nothing", { .stall = 400ms, .closeDeadline = 60s, .sendBuffer = 4096 }, 1, 500, 20,
+            "disconnected: it took nothing for 400 ms" },
+        { "long lines, too much waits", { .stall = 60s, .closeDeadline = 60s, .sendBuffer = 4096 }, 3, 1500, 2,
             "disconnected: more than 64 KiB waited for it" },
     };
     for (const StallCase& c : cases) {

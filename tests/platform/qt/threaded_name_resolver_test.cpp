@@ -76,12 +76,64 @@ TEST(ThreadedNameResolverTest, LookupsRunSideBySideAndAnswerOnTheLoop)
     EXPECT_EQ(answers["ccc.example"].address, "192.0.2.11");
 }
 
+// Hands every post on to the real loop, and tells the test, without turning
+// that loop, how many answers the worker threads have posted and how many
+// of those have run since.
+class CountingLoop : public EventLoop {
+public:
+    explicit CountingLoop(EventLoop& inner)
+        : inner_(inner)
+    {
+    }
+    void post(std::function<void()> work) override
+    {
+        inner_.post([this, work = std::move(work)] {
+            work();
+            ++ran_;
+        });
+        std::lock_guard lock(mutex_);
+        ++posted_;
+        changed_.notify_all();
+    }
+    void exit(int status) override { inner_.exit(status); }
+
+    // Blocks the test's thread (the loop stays where it is) until `n` posts
+    // were made, or gives up after a while.
+    bool waitForPosts(int n)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return posted_ >= n; });
+    }
+    int posted()
+    {
+        std::lock_guard lock(mutex_);
+        return posted_;
+    }
+    int ran() const { return ran_; } // on the loop's thread only
+
+private:
+    EventLoop& inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int posted_ = 0;
+    int ran_ = 0;
+};
+
+// Each worker thread holds a copy of the lookup function, and with it the
+// gate, until it has delivered and ended: when only `owners` hold the gate
+// any more, every thread is done.
+bool threadsEnded(const std::shared_ptr<Gate>& gate, long owners)
+{
+    return waitFor([&] { return gate.use_count() == owners; });
+}
+
 // A lookup given up is never answered, whether it is given up while its
 // thread still waits or after its answer was already posted; the threads
 // run on and touch nothing of the owner's.
 TEST(ThreadedNameResolverTest, ALookupGivenUpIsNeverAnswered)
 {
-    QtEventLoop loop;
+    QtEventLoop qtLoop;
+    CountingLoop loop(qtLoop);
     auto gate = std::make_shared<Gate>();
     ThreadedNameResolver resolver(loop, [gate](const std::string& host) { return gate->pass(host); });
     auto calls = std::make_shared<std::atomic<int>>(0);
@@ -90,17 +142,25 @@ TEST(ThreadedNameResolverTest, ALookupGivenUpIsNeverAnswered)
     auto givenUpAfterThePost = resolver.lookUp("late.example", [calls](const LookedUpName&) { ++*calls; });
     auto keptLookup = resolver.lookUp("kept.example", [&kept](const LookedUpName&) { ++kept; });
     ASSERT_TRUE(waitFor([&] { return gate->waiting() == 3; }));
+
+    // Its thread waits at the closed gate: nothing of it was posted.
     givenUpWhileWaiting.reset();
+    EXPECT_EQ(loop.posted(), 0);
     gate->release();
-    // Without turning the loop, the answers are posted but not yet given.
-    for (int n = 0; n < 200 && gate->waiting() > 0; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The two answers still wanted are posted; the loop has not turned since,
+    // so neither has been given yet.
+    ASSERT_TRUE(loop.waitForPosts(2)) << loop.posted() << " posted";
+    EXPECT_EQ(loop.ran(), 0);
     givenUpAfterThePost.reset();
-    EXPECT_TRUE(waitFor([&] { return kept == 1; }));
-    QTest::qWait(30);
+
+    // Both posted answers come to the loop: the late one finds no one to give
+    // it to, the kept one is given once.
+    EXPECT_TRUE(waitFor([&] { return loop.ran() == 2; })) << loop.ran() << " ran";
     EXPECT_EQ(*calls, 0);
     EXPECT_EQ(kept, 1) << "answered once";
+    // The early lookup's thread ran on to its end and posted nothing.
+    EXPECT_TRUE(threadsEnded(gate, 2)) << gate.use_count() << " hold the gate";
+    EXPECT_EQ(loop.posted(), 2);
 }
 
 // Gone before its thread ends: the lookups and the loop go, the threads end
@@ -117,7 +177,8 @@ TEST(ThreadedNameResolverTest, TheOwnerAndTheLoopMayGoWhileALookupWaits)
     }
     gate->release();
     EXPECT_TRUE(waitFor([&] { return gate->waiting() == 0; }));
-    QTest::qWait(30);
+    // Only the test holds the gate once the thread has delivered and ended.
+    EXPECT_TRUE(threadsEnded(gate, 1)) << gate.use_count() << " hold the gate";
 }
 
 TEST(ThreadedNameResolverTest, TheSystemResolverFindsLocalhostInTheHostsFile)
