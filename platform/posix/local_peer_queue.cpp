@@ -92,8 +92,12 @@ std::optional<LocalPeerQueue::Peer> LocalPeerQueue::look(int fd)
         if (n <= 0)
             return std::nullopt;
         int left = static_cast<int>(n);
+        // The kernel's macros compare its unsigned lengths with an int.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
         for (auto* message = reinterpret_cast<nlmsghdr*>(answer.data()); NLMSG_OK(message, left);
              message = NLMSG_NEXT(message, left)) {
+#pragma GCC diagnostic pop
             if (message->nlmsg_seq != sequence_)
                 continue;
             if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
