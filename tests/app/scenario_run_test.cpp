@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/scenario_setup.h"
@@ -21,6 +22,27 @@ struct ScenarioFile {
         = ::testing::TempDir() + "korvane_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".toml";
 };
 
+// A headless run of the scenario `text`, as fast as the line takes it, from
+// 2026-03-01T12:00:00Z at one cycle a second, sent; nothing when the file
+// cannot be read (the test has failed then).
+std::unique_ptr<RuntimeRig> fastRun(const std::string& text)
+{
+    ScenarioFile file(text);
+    const auto read = app::loadScenario(file.path);
+    EXPECT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
+    if (!std::holds_alternative<scenario::Scenario>(read))
+        return nullptr;
+    app::Options options = RuntimeRig::headless();
+    options.scenario = file.path;
+    options.startTime = 1772366400; // 2026-03-01T12:00:00Z
+    options.fast = true;
+    auto rig = std::make_unique<RuntimeRig>(
+        options, nullptr, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
+    rig->runtime->state().text5.set("1000");
+    rig->runtime->transmission().send();
+    return rig;
+}
+
 TEST(ScenarioRunTest, AScenarioFileThatCannotBeReadSaysWhereAndWhy)
 {
     const auto missing = app::loadScenario(::testing::TempDir() + "no_such_scenario.toml");
@@ -36,17 +58,10 @@ TEST(ScenarioRunTest, AScenarioFileThatCannotBeReadSaysWhereAndWhy)
 
 TEST(ScenarioRunTest, AHeadlessRunFollowsTheScenarioAndEndsWithItAtStatusZero)
 {
-    ScenarioFile file("[start]\nsatellites = 5\n[[event]]\nat = \"00:00:02\"\nsatellites = 9\n"
-                      "[end]\nat = \"00:00:04\"\n");
-    const auto read = app::loadScenario(file.path);
-    ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
-    app::Options options = RuntimeRig::headless();
-    options.scenario = file.path;
-    options.startTime = 1772366400; // 2026-03-01T12:00:00Z
-    options.fast = true;
-    RuntimeRig rig(options, nullptr, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
-    rig.runtime->state().text5.set("1000");
-    rig.runtime->transmission().send();
+    auto run = fastRun("[start]\nsatellites = 5\n[[event]]\nat = \"00:00:02\"\nsatellites = 9\n"
+                       "[end]\nat = \"00:00:04\"\n");
+    ASSERT_TRUE(run);
+    RuntimeRig& rig = *run;
     rig.runToExit();
 
     EXPECT_EQ(rig.log.back(), "exit 0");
@@ -72,16 +87,10 @@ TEST(ScenarioRunTest, AHeadlessRunFollowsTheScenarioAndEndsWithItAtStatusZero)
 
 TEST(ScenarioRunTest, ASentenceCutWithoutItsLineEndRunsOnIntoTheNextOnTheLine)
 {
-    ScenarioFile file("[start]\nsatellites = 4\n[[fault]]\nfrom = \"00:00:01\"\nto = \"00:00:02\"\n"
-                      "truncate_no_crlf = 1\n[end]\nat = \"00:00:03\"\n");
-    const auto read = app::loadScenario(file.path);
-    ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
-    app::Options options = RuntimeRig::headless();
-    options.startTime = 1772366400;
-    options.fast = true;
-    RuntimeRig rig(options, nullptr, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
-    rig.runtime->state().text5.set("1000");
-    rig.runtime->transmission().send();
+    auto run = fastRun("[start]\nsatellites = 4\n[[fault]]\nfrom = \"00:00:01\"\nto = \"00:00:02\"\n"
+                       "truncate_no_crlf = 1\n[end]\nat = \"00:00:03\"\n");
+    ASSERT_TRUE(run);
+    RuntimeRig& rig = *run;
     rig.runToExit();
     EXPECT_EQ(rig.log.back(), "exit 0");
 
@@ -104,15 +113,9 @@ TEST(ScenarioRunTest, ASentenceCutWithoutItsLineEndRunsOnIntoTheNextOnTheLine)
 // out whole, and waiting is not the line falling behind.
 TEST(ScenarioRunTest, AFastRunWaitsForASlowLineWithoutHoldingBackOrCallingItBehind)
 {
-    ScenarioFile file("[start]\nsatellites = 4\n[end]\nat = \"00:00:20\"\n");
-    const auto read = app::loadScenario(file.path);
-    ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(read)) << std::get<std::string>(read);
-    app::Options options = RuntimeRig::headless();
-    options.startTime = 1772366400;
-    options.fast = true;
-    RuntimeRig rig(options, nullptr, app::scenarioSourceMaker(std::get<scenario::Scenario>(read), options));
-    rig.runtime->state().text5.set("1000");
-    rig.runtime->transmission().send();
+    auto run = fastRun("[start]\nsatellites = 4\n[end]\nat = \"00:00:20\"\n");
+    ASSERT_TRUE(run);
+    RuntimeRig& rig = *run;
     bool calledBehind = false;
     for (int i = 0; i < 2000 && rig.loop.exits == 0; ++i) {
         if (i % 4 == 0) // the line takes what waits only now and then
