@@ -25,9 +25,10 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # A network output alone: nothing paces the fast run but the outputs, and
-# nobody listens.
+# nobody listens. Datagrams, since a TCP port picked here could be taken by
+# another test before Korvane listens on it.
 run() {  # scenario seed echo
-  "$korvane" --headless --tcp "127.0.0.1:$(free_port)" --scenario "$1" --seed "$2" \
+  "$korvane" --headless --udp "127.0.0.1:$(free_port)" --scenario "$1" --seed "$2" \
     --start-time 2026-03-01T12:00:00Z --interval 1000 --fast --echo >"$3" 2>"$work/err"
 }
 
