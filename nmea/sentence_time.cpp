@@ -147,7 +147,7 @@ std::optional<long long> timeOfDay(std::string_view f)
 
 bool validDate(int y, int m, int d)
 {
-    return m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 1900;
+    return y >= 1900 && isCivilDate(y, m, d);
 }
 
 std::optional<long long> dateOf(const std::vector<std::string_view>& fields, const Layout& layout)
@@ -171,23 +171,6 @@ std::optional<long long> dateOf(const std::vector<std::string_view>& fields, con
             : std::nullopt;
     }
     return std::nullopt;
-}
-
-struct Civil {
-    int year, month, day;
-};
-
-Civil civilFromDays(long long z)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return { static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0)), m, d };
 }
 
 std::string digits(long long value, int width)
@@ -214,16 +197,6 @@ std::string timeField(std::string_view was, long long msOfDay)
 }
 
 } // namespace
-
-long long daysFromCivil(int year, int month, int day)
-{
-    const long long y = year - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 std::optional<SentenceTime> sentenceTime(std::string_view line)
 {
@@ -257,7 +230,7 @@ std::string retimed(std::string_view line, long long utcMs)
         msOfDay += msPerDay;
         --day;
     }
-    const Civil date = civilFromDays(day);
+    const CivilDate date = civilFromDays(day);
 
     std::vector<std::string> rewritten(fields.begin(), fields.end());
     auto set = [&](int index, const std::string& value) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/civil_date.h" // days since 1970, which its times count in
+
 // The UTC time and date that the timed sentences of a recording carry, and
 // rewriting them. Timed are GGA, RMC, GLL, ZDA and GNS from any two-letter
 // talker ("$GPGGA", "$GNRMC", "$GLGNS", ...); a maker's own sentence ("$P...")
@@ -24,9 +26,6 @@ struct SentenceTime {
 //   "$GPGGA,123519,..." -> 12:35:19.000, no date
 //   "$GNRMC,081411.000,A,...,260514,,,A*74" -> 08:14:11.000 on 2014-05-26
 std::optional<SentenceTime> sentenceTime(std::string_view line);
-
-// Days since 1970-01-01 of a civil (proleptic Gregorian) date.
-long long daysFromCivil(int year, int month, int day);
 
 // The line with every time and date field of a timed sentence set to
 // `utcMs` (milliseconds since 1970-01-01 UTC). A field keeps its width (the

@@ -152,8 +152,7 @@ double PlaybackPacedSource::dueSeconds(long long offsetMs) const
 long long PlaybackPacedSource::wallClockMs()
 {
     const ClockReading r = clock_.now();
-    return nmea::daysFromCivil(r.year, r.month, r.day) * nmea::msPerDay
-        + ((r.hour * 60LL + r.minute) * 60 + r.second) * 1000;
+    return daysFromCivil(r.year, r.month, r.day) * nmea::msPerDay + ((r.hour * 60LL + r.minute) * 60 + r.second) * 1000;
 }
 
 void PlaybackPacedSource::startClock(const Entry& first)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/civil_date.h"
 #include "base/clock.h"
 
 namespace korvane::platform {
@@ -58,16 +59,10 @@ public:
     int secondsPerReading = 0;
 
 private:
-    // Days from civil (proleptic Gregorian), for the seconds between readings.
+    // For the seconds between readings.
     static long long secondsSinceEpoch(const ClockReading& r)
     {
-        const long long y = r.year - (r.month <= 2 ? 1 : 0);
-        const long long era = (y >= 0 ? y : y - 399) / 400;
-        const long long yoe = y - era * 400;
-        const long long doy = (153 * (r.month + (r.month > 2 ? -3 : 9)) + 2) / 5 + r.day - 1;
-        const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        const long long days = era * 146097 + doe - 719468;
-        return days * 86400 + r.hour * 3600 + r.minute * 60 + r.second;
+        return daysFromCivil(r.year, r.month, r.day) * 86400 + r.hour * 3600 + r.minute * 60 + r.second;
     }
 
     ClockReading reading_;

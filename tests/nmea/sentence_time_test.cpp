@@ -4,6 +4,7 @@
 
 #include "nmea/sentence_time.h"
 
+using namespace korvane;
 using namespace korvane::nmea;
 
 namespace {

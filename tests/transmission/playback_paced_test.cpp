@@ -269,7 +269,7 @@ TEST(PlaybackPaced, ReTimingCarriesTheCurrentTimeAndTheRecordedOffsetsAcrossLoop
     PacedRig rig(plan, rmc + "\n$GPGSV,1,1,00*00\n" + gga("000000.5") + "\n");
     rig.tx->setCountLimit(6);
     rig.run();
-    const long long start = nmea::daysFromCivil(2026, 12, 17) * nmea::msPerDay + (11 * 3600 + 22 * 60 + 33) * 1000LL;
+    const long long start = daysFromCivil(2026, 12, 17) * nmea::msPerDay + (11 * 3600 + 22 * 60 + 33) * 1000LL;
     const std::vector<std::string> expected {
         nmea::retimed(rmc, start),
         "$GPGSV,1,1,00*00",
