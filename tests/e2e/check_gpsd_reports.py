@@ -72,13 +72,21 @@ for line in (log if name != "playback" else []):
     if "GSV" in line or "GSA" in line or (strict and not any(s in line for s in surroundings)):
         problems.append(f"gpsd complains: {line.strip()}")
 
-if name == "fix":
+
+def fixes_at_the_start():
+    """The 3D fixes, at least three, each at the simulation's start and altitude."""
     fixed = [t for t in tpv if t.get("mode") == 3 and "lat" in t and "time" in t]
     expect(len(fixed) >= 3, f"at least three 3D fixes, got {len(fixed)} of {len(tpv)} reports")
     for t in fixed:
         expect(abs(t["lat"] - 53.868033) < 0.01, f"latitude {t['lat']}")
         expect(abs(t["lon"] - 10.718667) < 0.02, f"longitude {t['lon']}")
         expect(abs(t.get("altMSL", t.get("alt", 0)) - 120) < 0.5, f"altitude {t.get('altMSL')}")
+    return fixed
+
+
+if name == "fix":
+    fixed = fixes_at_the_start()
+    for t in fixed:
         when = datetime.datetime.fromisoformat(t["time"].replace("Z", "+00:00"))
         expect(abs((when - now).total_seconds()) < 60, f"UTC time {t['time']} against {now.isoformat()}")
     expect_motion(fixed, 36, 90)
@@ -129,12 +137,7 @@ elif name in ("northpole", "southpole"):
             if "track" in t:
                 expect(abs((t["track"] - course + 180) % 360 - 180) < 0.01, f"track {t['track']}, expected {course}")
 elif name == "gnss":
-    fixed = [t for t in tpv if t.get("mode") == 3 and "lat" in t and "time" in t]
-    expect(len(fixed) >= 3, f"at least three 3D fixes, got {len(fixed)} of {len(tpv)} reports")
-    for t in fixed:
-        expect(abs(t["lat"] - 53.868033) < 0.01, f"latitude {t['lat']}")
-        expect(abs(t["lon"] - 10.718667) < 0.02, f"longitude {t['lon']}")
-        expect(abs(t.get("altMSL", t.get("alt", 0)) - 120) < 0.5, f"altitude {t.get('altMSL')}")
+    fixed = fixes_at_the_start()
     expect_motion(fixed, 36, 90)
     # gpsd reports the sky after each system's GSV; the one after the last
     # lists all four: GPS (gnssid 0), GLONASS (6), Galileo (2), BeiDou (3).

@@ -10,6 +10,7 @@
 #include "nmea/simulated_receiver.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
+#include "tests/nmea/bare_cycle.h"
 #include "tests/support/sentence_fields.h"
 
 // The cycle in each form: which sentences, their talkers and marks, the sky
@@ -37,14 +38,7 @@ std::vector<std::string> cycleAt(SimulatedReceiver& receiver, int secondsOfDay)
 {
     platform::FakeClock clock({ 2004, 10, 10, secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60 });
     platform::ScriptedRandomSource random({ 0.42f });
-    std::vector<std::string> bare;
-    for (const std::string& sentence : receiver.cycle(clock, random)) {
-        const auto star = sentence.rfind('*');
-        EXPECT_NE(star, std::string::npos) << sentence;
-        bare.push_back(sentence.substr(0, star));
-        EXPECT_EQ(text::withChecksum(bare.back()), sentence) << "a wrong checksum";
-    }
-    return bare;
+    return korvane::testing::bareCycle(receiver, clock, random);
 }
 
 std::vector<std::string> heads(const std::vector<std::string>& cycle)

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_random_source.h"
 #include "receiver/motion.h"
+#include "tests/nmea/bare_cycle.h"
 
 using namespace korvane;
 using namespace korvane::nmea;
@@ -30,14 +31,7 @@ const std::string& gsaOf(const std::vector<std::string>& sent)
 // The sentences of one cycle without their checksums, each checksum checked.
 std::vector<std::string> cycle(SimulatedReceiver& receiver, Clock& clock, RandomSource& random)
 {
-    std::vector<std::string> bare;
-    for (const std::string& sentence : receiver.cycle(clock, random)) {
-        const auto star = sentence.rfind('*');
-        EXPECT_NE(star, std::string::npos) << sentence;
-        bare.push_back(sentence.substr(0, star));
-        EXPECT_EQ(text::withChecksum(bare.back()), sentence) << "a wrong checksum";
-    }
-    return bare;
+    return korvane::testing::bareCycle(receiver, clock, random);
 }
 
 std::string field(const std::string& sentence, int index)
