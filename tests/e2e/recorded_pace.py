@@ -8,7 +8,7 @@ worst deviation are printed. Two lead-in epochs give the reader time to open
 the port (without a consumer, what is sent goes nowhere, as on a serial line
 with nothing plugged in).
 
-pause KORVANE: ten epochs a second apart; after the fourth arrives,
+pause KORVANE: ten epochs a second apart; once the fourth has arrived whole,
 Korvane is stopped with SIGTSTP for three seconds and continued with
 SIGCONT. The epoch that fell due meanwhile arrives at once, and the rest
 again a second apart: no burst of what fell due while it was stopped.
@@ -153,9 +153,15 @@ def pause(korvane):
         proc = start_korvane(korvane, "--virtual", "--file", log, "--pace", "recorded")
         path = read_path(proc)
         stopped = []
+        fourth = []
 
+        # Stopped once the fourth epoch's last line (its GSV) is out: a stop
+        # inside an epoch holds the rest of it, and the next epoch then comes a
+        # second after them, not at once.
         def stop_after_fourth(now, line):
-            if not stopped and line.startswith("$GPGGA") and epoch_of(line) == 3:
+            if line.startswith("$GPGGA") and epoch_of(line) == 3:
+                fourth.append(now)
+            if not stopped and fourth and line.startswith("$GPGSV"):
                 proc.send_signal(signal.SIGTSTP)
                 stopped.append(now)
                 threading.Timer(3.0, lambda: (stopped.append(time.monotonic()), proc.send_signal(signal.SIGCONT))).start()
