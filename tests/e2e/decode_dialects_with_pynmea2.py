@@ -3,11 +3,12 @@ checksum checked, every sentence type Korvane can send, marked simulated and
 not, with the talkers consumers expect; what it decodes must be what the
 command line set. Usage: decode_dialects_with_pynmea2.py KORVANE (run with
 Debian's python3)."""
-import random
 import subprocess
 import sys
 
 import pynmea2
+
+import free_ports
 
 korvane = sys.argv[1]
 failures = []
@@ -20,7 +21,7 @@ SYSTEM_OF_ID = {"1": "GP", "2": "GL", "3": "GA", "4": "GB"}
 def sentences(*options):
     """The sentences of a headless run that sends to a TCP server nobody
     reads, taken from its echo."""
-    port = 20000 + random.randrange(10000)
+    port = free_ports.port()
     done = subprocess.run([korvane, "--headless", "--tcp", f"127.0.0.1:{port}", "--echo", "--interval", "20",
                            *options], capture_output=True, text=True, timeout=60)
     if done.returncode != 0:

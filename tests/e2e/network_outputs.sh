@@ -67,11 +67,13 @@ kill "$listener" 2>/dev/null; wait "$listener" 2>/dev/null
 
 # A name server that takes every question and answers none, in a private
 # mount and network namespace: its resolv.conf names a socket on 127.0.0.1
-# that reads and drops, with two seconds for each question.
+# that reads and drops, with six seconds for each question: far longer than
+# a start under a sanitizer on a busy machine, so that what must not wait
+# for the names is told from what does.
 if [ "$(id -u)" -ne 0 ] || ! unshare -m -n true 2>/dev/null; then
   echo "skipped: the silent name server needs root and unshare for a private resolv.conf"
 else
-  printf 'nameserver 127.0.0.1\noptions timeout:2 attempts:1\n' >"$work/resolv.conf"
+  printf 'nameserver 127.0.0.1\noptions timeout:6 attempts:1\n' >"$work/resolv.conf"
   cat >"$work/silent.sh" <<SILENT
 set -u
 ip link set lo up
@@ -89,7 +91,7 @@ start=\$EPOCHREALTIME
 "$korvane" --headless \$names --count 1 --echo >"$work/out" 2>"$work/err"; status=\$?
 took=\$(awk "BEGIN { printf \"%.2f\", \$EPOCHREALTIME - \$start }")
 [ "\$status" -eq 2 ] || fail "unresolvable names ended with \$status: \$(cat "$work/err")"
-awk "BEGIN { exit !(\$took < 3.5) }" || fail "three lookups took \$took s: one after the other"
+awk "BEGIN { exit !(\$took < 9) }" || fail "three lookups took \$took s: one after the other"
 [ -s "$work/out" ] && fail "something was sent before every output was open"
 [ "\$(grep -c 'does not resolve' "$work/err")" -eq 3 ] || fail "not one line each: \$(cat "$work/err")"
 # Whatever order the answers came in: the TCP servers, then the destinations.
@@ -100,7 +102,7 @@ start=\$EPOCHREALTIME
 "$korvane" --headless \$names --udp 127.0.0.1:99999 --count 1 --echo >"$work/out" 2>"$work/err"; status=\$?
 took=\$(awk "BEGIN { printf \"%.2f\", \$EPOCHREALTIME - \$start }")
 [ "\$status" -eq 2 ] || fail "a bad port beside names ended with \$status: \$(cat "$work/err")"
-awk "BEGIN { exit !(\$took < 1) }" || fail "a bad port beside names was said after \$took s"
+awk "BEGIN { exit !(\$took < 3) }" || fail "a bad port beside names was said after \$took s"
 grep -q '"99999" is not a port number' "$work/err" || fail "a bad port beside names: \$(cat "$work/err")"
 
 # A quit signal during the lookups ends the run at once, with status 0.
@@ -113,7 +115,7 @@ for mode in --headless ""; do
   wait "\$pid"; status=\$?
   took=\$(awk "BEGIN { printf \"%.2f\", \$EPOCHREALTIME - \$start }")
   [ "\$status" -eq 0 ] || fail "'\$mode' SIGTERM during the lookups ended with \$status: \$(cat "$work/err")"
-  awk "BEGIN { exit !(\$took < 1.8) }" || fail "'\$mode' SIGTERM at 1 s ended the run after \$took s"
+  awk "BEGIN { exit !(\$took < 4) }" || fail "'\$mode' SIGTERM at 1 s ended the run after \$took s"
 done
 exit 0
 SILENT

@@ -11,23 +11,17 @@ import sys
 import tempfile
 import time
 
+import free_ports
+
 korvane = sys.argv[1]
 work = tempfile.mkdtemp()
 link = os.path.join(work, "gps0")
 
 
-def free_port(kind):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 udp.bind(("127.0.0.1", 0))
 udp_port = udp.getsockname()[1]
-tcp_port = free_port(socket.SOCK_STREAM)
+tcp_port = free_ports.port()
 
 run = subprocess.Popen(
     [korvane, "--headless", f"--virtual={link}", "--tcp", f"127.0.0.1:{tcp_port}", "--udp",

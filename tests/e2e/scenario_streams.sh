@@ -22,13 +22,13 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # A port nothing listens on now, as the kernel picks them: other tests and
 # programs on this machine use ports too.
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+free_port() { python3 "$here/free_ports.py" "$@"; }
 
 # A network output alone: nothing paces the fast run but the outputs, and
 # nobody listens. Datagrams, since a TCP port picked here could be taken by
 # another test before Korvane listens on it.
 run() {  # scenario seed echo
-  "$korvane" --headless --udp "127.0.0.1:$(free_port)" --scenario "$1" --seed "$2" \
+  "$korvane" --headless --udp "127.0.0.1:$(free_port udp)" --scenario "$1" --seed "$2" \
     --start-time 2026-03-01T12:00:00Z --interval 1000 --fast --echo >"$3" 2>"$work/err"
 }
 
@@ -58,13 +58,18 @@ for name in harbour-exit degraded-sky faulty-stream; do
     "$gpspipe" -w "localhost:$control" >"$work/reports.json" 2>/dev/null &
     pipe_pid=$!
     # socat ends once it has handed over the whole stream; gpsd's reports
-    # follow until they stop growing.
+    # follow until they stop growing. On a busy machine gpsd may still be
+    # reading when socat ends, so they must stand still for a while.
     timeout 20 tail --pid="$socat_pid" -f /dev/null
-    last=-1
-    for _ in $(seq 100); do
+    last=-1 still=0
+    for _ in $(seq 150); do
       size=$(stat -c %s "$work/reports.json")
-      [ "$size" -eq "$last" ] && break
-      last=$size; sleep 0.3
+      if [ "$size" -gt 0 ] && [ "$size" -eq "$last" ]; then
+        still=$((still + 1)); [ "$still" -ge 6 ] && break
+      else
+        still=0
+      fi
+      last=$size; sleep 0.2
     done
     kill "$pipe_pid" "$gpsd_pid" "$socat_pid" 2>/dev/null; wait "$pipe_pid" "$gpsd_pid" "$socat_pid" 2>/dev/null
     gpsd_pid="" socat_pid=""

@@ -26,6 +26,8 @@ import threading
 import time
 import tty
 
+import free_ports
+
 INTERVAL_MS = 1000  # a whole cycle (about 280 bytes) fits a 4800-baud line in it
 F_SETPIPE_SZ = 1031
 
@@ -101,12 +103,6 @@ def stop(proc):
         return "killed: SIGTERM did not end it in 10 s"
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def check_gaps(arrivals, seconds):
     expected = INTERVAL_MS / 1000.0
     if len(arrivals) < seconds * 0.9:
@@ -149,7 +145,7 @@ class StoppedTerminal:
 
 def stalled_stderr(korvane, seconds, folder, destination):
     link = os.path.join(folder, "gps")
-    port = free_port()
+    port = free_ports.port()
     proc = subprocess.Popen([korvane, "--headless", "--virtual=" + link, "--interval", str(INTERVAL_MS),
                              "--tcp", "127.0.0.1:%d" % port], stdout=subprocess.DEVNULL,
                             stderr=destination.write_end)

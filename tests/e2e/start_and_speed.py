@@ -20,6 +20,7 @@ import termios
 import time
 
 import line_consumer as lc
+import free_ports
 
 
 def fail(message):
@@ -89,10 +90,7 @@ def late_gpsd(korvane):
         if not run.wait_for_virtual_path():
             fail("no virtual port was printed: %s" % run.stderr)
         time.sleep(2)
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        port = probe.getsockname()[1]
-        probe.close()
+        port = free_ports.port()
         daemon = subprocess.Popen([gpsd, "-N", "-n", "-D", "7", "-S", str(port), "-F", os.path.join(folder, "sock"),
                                    link], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         status = run.proc.wait(30)
@@ -113,10 +111,7 @@ def late_tcp_client(korvane):
         log = os.path.join(folder, "track.nmea")
         lc.numbered_log(log, 10)
         expected = read_log(log)
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        port = probe.getsockname()[1]
-        probe.close()
+        port = free_ports.port()
         run = lc.Korvane(korvane, "--tcp", str(port), "--wait-for-consumer", "--file", log, "--interval", "50")
         time.sleep(2)
         sent_before = len(run.sent)

@@ -18,16 +18,10 @@ import tempfile
 import threading
 import time
 
+import free_ports
+
 korvane = os.path.abspath(sys.argv[1])
 case = sys.argv[2]
-
-
-def free_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
 
 
 def start(port, interval=100):
@@ -79,7 +73,7 @@ def finish(run, errors):
 
 
 problems = []
-port = free_port()
+port = free_ports.port()
 run, errors = start(port)
 reader = None
 

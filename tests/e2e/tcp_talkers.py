@@ -13,11 +13,10 @@ import tempfile
 import threading
 import time
 
+import free_ports
+
 korvane = os.path.abspath(sys.argv[1])
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
+port = free_ports.port()
 
 run = subprocess.Popen([korvane, "--headless", "--tcp", f"127.0.0.1:{port}", "--interval", "100"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=tempfile.mkdtemp())
