@@ -8,9 +8,11 @@
 #   tools/test.sh --quick   the plain build and the unit-labelled tests only
 #
 # The next build compiles while the tests before it run: the sanitizer build
-# beside the plain tests, the fuzz build beside the sanitizer tests. Those
-# tests mostly wait on lines and sockets; the compilers run at the lowest
-# priority, so the tests' own processes come first. The fuzzers run alone.
+# beside the plain tests, the fuzz build and then the fuzzers beside the
+# sanitizer tests. Those tests mostly wait on lines and sockets; the
+# compilers and fuzzers run at the lowest priority, so the tests' own
+# processes come first (the fuzzers run for a wall-clock time, so they try
+# fewer inputs while the tests are busy).
 set -uo pipefail
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
@@ -85,6 +87,17 @@ start_in_background() {  # step log build-function
   background=$!
 }
 
+# The fuzz build, then the fuzzers, their output in the fuzz build's folder;
+# a file in `times` says which of the two failed.
+fuzz_build_and_run() {
+  touch "$times/fuzz-build.beside"
+  if ! timed "fuzz build" fuzz_build; then
+    touch "$times/fuzz-build-failed"; return 1
+  fi
+  touch "$times/fuzz-run.beside"
+  timed "fuzz run" "$root/fuzz/run-all.sh" "$root/build-fuzz" "$fuzz_seconds" >"$fuzz_run_log" 2>&1
+}
+
 # Waits for the background build; false when it failed, with its log's end.
 finish_background() {  # step log
   local step=$1 log=$2 pid=$background
@@ -135,6 +148,7 @@ fi
 
 asan_log=$root/build-asan/build.log
 fuzz_log=$root/build-fuzz/build.log
+fuzz_run_log=$root/build-fuzz/fuzz-run.log
 if timed "plain build" plain_build -DKORVANE_BENCH=ON; then
   start_in_background "sanitizer build" "$asan_log" sanitizer_build
   timed "plain tests" run_ctest plain "$root/build"
@@ -148,22 +162,24 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if finish_background "sanitizer build" "$asan_log"; then
-  start_in_background "fuzz build" "$fuzz_log" fuzz_build
+  start_in_background "fuzz" "$fuzz_log" fuzz_build_and_run
   timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE slow
 else
   summary+=("sanitizers: build failed"); failed=1; failed_total=$((failed_total + 1))
-  start_in_background "fuzz build" "$fuzz_log" fuzz_build
+  start_in_background "fuzz" "$fuzz_log" fuzz_build_and_run
 fi
 
 echo "== Fuzzing, ${fuzz_seconds} s a target"
-if finish_background "fuzz build" "$fuzz_log"; then
-  if timed "fuzz run" "$root/fuzz/run-all.sh" "$root/build-fuzz" "$fuzz_seconds"; then
-    summary+=("fuzz: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
-  else
-    summary+=("fuzz: 0 passed, 1 failed"); failed=1; failed_total=$((failed_total + 1))
-  fi
-else
+if finish_background "fuzz build and run" "$fuzz_log" >/dev/null; then
+  cat "$fuzz_run_log"
+  summary+=("fuzz: 1 passed, 0 failed"); passed_total=$((passed_total + 1))
+elif [ -f "$times/fuzz-build-failed" ]; then
+  echo "!! fuzz build failed; the end of $fuzz_log:"
+  tail -60 "$fuzz_log"
   summary+=("fuzz: build failed"); failed=1; failed_total=$((failed_total + 1))
+else
+  cat "$fuzz_run_log"
+  summary+=("fuzz: 0 passed, 1 failed"); failed=1; failed_total=$((failed_total + 1))
 fi
 
 print_summary
