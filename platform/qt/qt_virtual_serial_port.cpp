@@ -271,23 +271,28 @@ void VirtualSerialPort::close()
     if (!open_)
         return;
     open_ = false;
-    quietChecks_ = 0;
+    emptySince_.reset();
     drain_.begin([this] { return drained(); }, [this](bool) { finishClose(); });
 }
 
 // The close waits until the consumer has read everything, so that the last
 // sentences are not lost when the terminal goes away with the program. The
-// terminal may still be handing the last bytes to the consumer's side when
-// its count first reads zero, so that must hold for two looks in a row.
+// kernel hands what was written to the consumer's side later, from a worker
+// of its own, which a busy machine may hold back for tens of milliseconds:
+// until then the count reads zero although nothing was read. So the count
+// must stay zero for kEmptyForAClose.
 bool VirtualSerialPort::drained()
 {
     if (!flush() || !consumerAttachedNow())
         return true;
     if (!writer_->queue().empty() || unreadByConsumer() > 0) {
-        quietChecks_ = 0;
+        emptySince_.reset();
         return false;
     }
-    return ++quietChecks_ >= 2;
+    const auto now = std::chrono::steady_clock::now();
+    if (!emptySince_)
+        emptySince_ = now;
+    return now - *emptySince_ >= kEmptyForAClose;
 }
 
 void VirtualSerialPort::finishClose()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QTimer>
@@ -54,6 +55,9 @@ public:
     static constexpr std::size_t kBufferCap = 16 * 1024;
     static constexpr std::chrono::milliseconds kConsumerSettle { 1500 };
     static constexpr std::chrono::milliseconds kSettleLook { 100 };
+    // How long the consumer's side must look empty before a close counts
+    // the last bytes as read: see drained().
+    static constexpr std::chrono::milliseconds kEmptyForAClose { 100 };
 
     struct Creation {
         std::unique_ptr<VirtualSerialPort> port; // set on success
@@ -112,7 +116,7 @@ private:
     bool open_ = false;
     bool broken_ = false;
     bool consumerAttached_ = false; // as last seen by write()
-    int quietChecks_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> emptySince_; // during a close
     std::unique_ptr<QtWriteReadiness> writable_;
     std::unique_ptr<DescriptorWriter> writer_;
     std::unique_ptr<QSocketNotifier> readable_;
