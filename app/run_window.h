@@ -10,10 +10,12 @@ namespace korvane::app {
 // run's state, what each sentence said and where a playback stands, and the
 // controls drive the simulated receiver.
 //
-// With a scenario it is the scenario that sets the receiver, so the
-// simulation's scroll bars (speed, course, satellites, HDOP, altitude) also
-// follow what is sent, while it runs. The user may still move them; what a
-// bar shows goes back into the receiver at the bar's own steps.
+// With a scenario it is the scenario that sets the receiver, so while it
+// runs the simulation's scroll bars (speed, course, satellites, HDOP,
+// altitude) follow the values the receiver sends with. The user may still
+// move them; what a bar shows goes back into the receiver at the bar's own
+// steps. The window shows every sentence sent, spoilt on the wire or not,
+// but what a sentence seems to say never moves the receiver then.
 //
 // The runtime must outlive the window.
 class RunWindow {

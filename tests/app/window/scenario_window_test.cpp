@@ -18,7 +18,6 @@
 #include "tests/app/runtime_rig.h"
 #include "tests/support/lines.h"
 #include "tests/support/sentence_fields.h"
-#include "ui/qt_text.h"
 
 namespace korvane {
 namespace {
