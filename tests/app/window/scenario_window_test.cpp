@@ -353,8 +353,9 @@ TEST(ScenarioWindowTest, SendAfterStopRunsTheScenarioFromItsStart)
     EXPECT_EQ(w.bar("VScroll3"), -12);
 }
 
-// The window shows what was sent, garbled and cut sentences too; what they
-// seem to say moves neither a control nor, through it, the receiver.
+// The window shows what was sent, garbled and cut sentences too, their
+// positions in the position fields; what they seem to say moves no scroll
+// bar and, through the fields, not the receiver.
 TEST(ScenarioWindowTest, SentencesSpoiltOnTheWireLeaveTheReceiverAsTheScenarioSetIt)
 {
     // No route: a position taken from a spoilt sentence would stay.
