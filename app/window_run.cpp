@@ -7,6 +7,7 @@
 #include "app/output_form_choice.h"
 #include "app/playback_options.h"
 #include "app/real_world.h"
+#include "app/run_window.h"
 #include "app/runtime.h"
 #include "app/scenario_setup.h"
 #include "app/serial_line.h"
@@ -22,9 +23,7 @@
 #include "settings/output_lines.h"
 #include "settings/playback_lines.h"
 #include "settings/settings_file.h"
-#include "ui/form1.h"
 #include "ui/qt_german.h"
-#include "ui/receiver_controls.h"
 
 namespace korvane::app {
 namespace {
@@ -94,11 +93,9 @@ int runWindow(int argc, char** argv, const Options& options)
         parts.makeSimulationSource = scenarioSourceMaker(*script, withSettings);
     Runtime runtime(withSettings, std::move(parts));
 
-    Form1 form(runtime.state(), runtime.transmission(), runtime.settings());
-    runtime.onPlaybackPosition
-        = [&form](long line, const std::string& recorded) { form.showPlaybackPosition(line, recorded); };
     // The window's controls drive the receiver; headless, the options alone.
-    ReceiverControls receiverControls(runtime.state(), runtime.receiver());
+    RunWindow window(runtime, script.has_value());
+    Form1& form = window.form();
     bool quitBySignal = false;
     bool unloaded = false;
     runtime.onQuitRequested = [&] {
