@@ -17,8 +17,9 @@ void follow(ScrollBar& bar, double value)
 
 // The simulation's bars show the values the receiver sends with. They are
 // taken from the receiver, not read back from the sentence, so that a
-// sentence the scenario garbles or cuts on the wire moves no bar (and, through
-// the bar, no value of the receiver).
+// sentence the scenario garbles or cuts on the wire moves no bar. A bar shows
+// a value at its own steps; the receiver keeps the scenario's exact value
+// (the caller puts it back after the bars have moved).
 void followReceiver(const receiver::ReceiverModel& model, WindowState& state)
 {
     if (auto kmh = text::roundHalfEven16(model.speedKmh))
@@ -43,8 +44,10 @@ RunWindow::RunWindow(Runtime& runtime, bool scenario)
     // While the scenario runs, what a sentence seemed to say is shown but
     // never taken back into the receiver through the controls: a sentence
     // garbled or cut on the wire, or one of an earlier cycle held in a burst,
-    // would move it. The bars then show what the receiver sends with. A
-    // playback's bars follow the recording as the form shows it.
+    // would move it. The bars then show what the receiver sends with, and
+    // their moving does not round the receiver's values to their steps: only
+    // the user's moves do. A playback's bars follow the recording as the
+    // form shows it.
     runtime_.transmission().onReading
         = [this, shown = std::move(runtime_.transmission().onReading)](const nmea::Reading& reading) {
               WindowState& state = runtime_.state();
@@ -56,8 +59,8 @@ RunWindow::RunWindow(Runtime& runtime, bool scenario)
               const nmea::SimulatedReceiver sending = runtime_.receiver();
               if (shown)
                   shown(reading);
-              runtime_.receiver() = sending;
               followReceiver(sending.model(), state);
+              runtime_.receiver() = sending;
           };
 }
 

@@ -12,10 +12,11 @@ namespace korvane::app {
 //
 // With a scenario it is the scenario that sets the receiver, so while it
 // runs the simulation's scroll bars (speed, course, satellites, HDOP,
-// altitude) follow the values the receiver sends with. The user may still
-// move them; what a bar shows goes back into the receiver at the bar's own
-// steps. The window shows every sentence sent, spoilt on the wire or not,
-// but what a sentence seems to say never moves the receiver then.
+// altitude) follow the values the receiver sends with, at their steps; the
+// receiver keeps the scenario's exact values. The user may still move them;
+// a bar the user moves sets the receiver at the bar's own steps. The window
+// shows every sentence sent, spoilt on the wire or not, but what a sentence
+// seems to say never moves the receiver then.
 //
 // The runtime must outlive the window.
 class RunWindow {

@@ -266,14 +266,15 @@ TEST(ScenarioWindowTest, TheControlsAndReadingsFollowTheScenarioSentOnTheLine)
     }
     // The route moved the receiver on: the fields show where it went.
     EXPECT_NE(cycles.front().gga(2), cycles.back().gga(2));
-    // While every value sits on its bar's step, the window sends what a
-    // headless run sends, byte for byte.
+    // Until the user moves a control, the window sends what a headless run
+    // sends, byte for byte.
     for (std::size_t i = 0; i < cycles.size(); ++i)
         EXPECT_EQ(cycles[i].lines, headless[i].lines) << "the cycle at " << i << " s";
 }
 
-// What a bar shows goes back into the receiver at the bar's steps; a value
-// the user sets holds until the scenario sets that value again.
+// A bar shows a value between its steps at the nearest step, and the
+// receiver keeps the scenario's value; a value the user sets holds until the
+// scenario sets that value again.
 TEST(ScenarioWindowTest, AUsersMoveHoldsUntilTheScenarioSetsTheValueAgainAndABarKeepsItsSteps)
 {
     WindowRig w;
@@ -281,15 +282,16 @@ TEST(ScenarioWindowTest, AUsersMoveHoldsUntilTheScenarioSetsTheValueAgainAndABar
     w.press("Command2");
     cyclesOf(w, 7);
 
-    // HDOP 1.3 from 7 s goes out once; the bar cannot show it and shows 1,
-    // which the receiver sends from then on. Headless it stays 1.3.
+    // HDOP 1.3 from 7 s: the bar cannot show it and shows 1, but the
+    // receiver goes on sending 1.3, as headless.
     const Cycle atSeven = w.cycle();
     EXPECT_EQ(atSeven.gga(8), "1.3");
     EXPECT_EQ(w.bar("HScroll2"), hdopBar(1.0));
     EXPECT_EQ(w.text("Label6"), "guter Empfang");
     const Cycle atEight = w.cycle();
-    EXPECT_EQ(atEight.gga(8), "1");
-    EXPECT_EQ(headless[8].gga(8), "1.3");
+    EXPECT_EQ(atEight.gga(8), "1.3");
+    EXPECT_EQ(atSeven.lines, headless[7].lines);
+    EXPECT_EQ(atEight.lines, headless[8].lines);
     // The fix is back.
     EXPECT_EQ(atEight.gga(6), "1");
     EXPECT_TRUE(
