@@ -162,6 +162,10 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer (all but the slow and t
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitized program runs several times slower than the one shipped; a
+# test that bounds how fast the program itself ends (robust_ends.sh) allows
+# that many times its bound.
+export KORVANE_TIME_SCALE=3
 if finish_background "sanitizer build" "$asan_log"; then
   start_in_background "fuzz" "$fuzz_log" fuzz_build_and_run
   timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE "slow|timing"
