@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test: the unit, window, serial-port and
 # end-to-end tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (all but those labelled slow), and each fuzz
+# UndefinedBehaviorSanitizer (all but those labelled slow or timing: a
+# sanitizer adds nothing to a wall-clock pace, it only slows it), and each fuzz
 # target for a bounded time; and checks that every source file is formatted
 # with clang-format.
 #   tools/test.sh           everything (the README's test command, and CI's)
@@ -158,13 +159,17 @@ else
   summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
 fi
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer (all but the slow label)"
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer (all but the slow and timing labels)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitized program runs several times slower than the one shipped; a
+# test that bounds how fast the program itself ends (robust_ends.sh) allows
+# that many times its bound.
+export KORVANE_TIME_SCALE=3
 if finish_background "sanitizer build" "$asan_log"; then
   start_in_background "fuzz" "$fuzz_log" fuzz_build_and_run
-  timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE slow
+  timed "sanitizer tests" run_ctest sanitizers "$root/build-asan" -LE "slow|timing"
 else
   summary+=("sanitizers: build failed"); failed=1; failed_total=$((failed_total + 1))
   start_in_background "fuzz" "$fuzz_log" fuzz_build_and_run

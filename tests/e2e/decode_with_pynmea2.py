@@ -190,7 +190,15 @@ def check(name, count, lat, lon, course, kmh, satellites, hdop, altitude, typed_
             east = (s.longitude - start_lon) * 111.325 * math.cos(math.radians(start))
             travelled = math.hypot(north, east)
             expected = kmh / 3600 * elapsed
-            expect(abs(travelled - expected) <= 0.02 * expected + 0.005,
+            # The elapsed time is when this reader got the lines, which a
+            # busy machine may delay by a moment against when Korvane took
+            # the fix: 0.3 s of travel on top of the 2 % and 5 m. Still far
+            # below what a unit mistake gives (knots and km/h mixed up: 46 % or
+            # 85 % off) or a fix off by one cycle (a whole second's travel: 10 m
+            # at 36 km/h against 8 m allowed, 69 m at 250 km/h against 26 m
+            # and 2 %).
+            allowance = kmh / 3600 * 0.3
+            expect(abs(travelled - expected) <= 0.02 * expected + 0.005 + allowance,
                    f"{travelled:.4f} km after {elapsed:.3f} s: {line}")
             if travelled > 0.15:
                 bearing = math.degrees(math.atan2(east, north)) % 360

@@ -19,8 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Below the kernel's range of ephemeral ports, so no client socket holds it.
-port=$((20000 + RANDOM % 10000))
+# gpsd's port and the one Korvane feeds it on (TCP, UDP): below the kernel's
+# range of ephemeral ports, so no client socket of a test beside this one
+# takes them, and free when chosen.
+port=$(python3 "$here/free_ports.py")
+feed=$(python3 "$here/free_ports.py")
+while [ "$feed" = "$port" ]; do feed=$(python3 "$here/free_ports.py"); done
 
 # Whether something listens on the port yet.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
@@ -29,7 +33,6 @@ listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 # a virtual port linked at $work/gps0 (the default), its TCP server, or UDP
 # datagrams; then gpsd on that source, collects the reports and checks them.
 via=virtual
-feed=$((port + 1))
 scenario() {  # name reports korvane-options...
   local name=$1 check=$1 reports=$2 source; shift 2
   [ "$via" != virtual ] && name="$name-over-$via"

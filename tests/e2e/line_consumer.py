@@ -114,7 +114,13 @@ class Reader:
             if self.rate is None:
                 want = 65536
             else:
-                tokens = min(tokens + (now - last) * self.rate, self.rate * step * 2)
+                # Tokens for at most half a second of reading: a loop that
+                # wakes late on a busy machine catches up on what it missed
+                # (with a cap of a step or two it would read below the rate
+                # from then on and the backlog would grow in the pair), and
+                # the reader still averages `rate` and never reads a burst
+                # of more than half a second's worth.
+                tokens = min(tokens + (now - last) * self.rate, self.rate * 0.5)
                 last = now
                 want = int(tokens)
                 if want == 0:

@@ -81,7 +81,14 @@ def throttled_playback(korvane):
         reader = lc.Reader(pair.far)
         run = lc.Korvane(korvane, "--device", pair.near, "--interval", "10", "--file", log)
         status = run.proc.wait(240)
-        time.sleep(2)
+        # What the pair still holds reaches the reader at its 480 bytes a
+        # second after Korvane has ended: wait for the last line, or until
+        # nothing new came for 3 s (a line lost on the way never comes).
+        seen, quiet_since = len(reader.lines), time.monotonic()
+        while len(reader.lines) < 300 and time.monotonic() - quiet_since < 3:
+            time.sleep(0.05)
+            if len(reader.lines) != seen:
+                seen, quiet_since = len(reader.lines), time.monotonic()
         reader.close()
         pair.close()
     numbers = [lc.line_number(line) for _, line in reader.lines]

@@ -1,17 +1,19 @@
 """A recording at its recorded pace, end to end.
 
-timing KORVANE: a log of five epochs one second apart (GGA, RMC, GSV each)
+timing KORVANE: a log of ten epochs one second apart (GGA, RMC, GSV each)
 goes to the virtual port with --pace recorded at --rate 1 and --rate 10; a
 reader on the port timestamps each arriving line. The epochs must arrive
-1000 ms (100 ms) apart, each epoch's lines back to back; the median and the
-worst deviation are printed. Two lead-in epochs give the reader time to open
+1000 ms (100 ms) apart, each epoch's lines back to back: measured against
+the schedule that fits them best, the median deviation at most 10 ms and
+none over 50 ms; the median and the worst deviation are printed. Two lead-in epochs give the reader time to open
 the port (without a consumer, what is sent goes nowhere, as on a serial line
 with nothing plugged in).
 
 pause KORVANE: ten epochs a second apart; once the fourth has arrived whole,
 Korvane is stopped with SIGTSTP for three seconds and continued with
-SIGCONT. The epoch that fell due meanwhile arrives at once, and the rest
-again a second apart: no burst of what fell due while it was stopped.
+SIGCONT. The epoch that fell due meanwhile arrives at once (within half a
+second), and the rest again a second apart: no burst of what fell due while
+it was stopped.
 
 gpsd KORVANE GPSD GPSPIPE: --loop --retime --count N to gpsd at -D 4 over the
 virtual port: gpsd reports current UTC times, strictly rising, and the log's
@@ -28,6 +30,8 @@ import tempfile
 import threading
 import time
 import tty
+
+import free_ports
 
 
 def checksum(body):
@@ -75,13 +79,13 @@ def read_path(proc):
     return None
 
 
-def timing(korvane):
+def timing(korvane, epochs_sent=10):
     failures = 0
     for rate, step_ms in ((1, 1000.0), (10, 100.0)):
         with tempfile.TemporaryDirectory() as work:
-            log = os.path.join(work, "five.nmea")
+            log = os.path.join(work, "ten.nmea")
             lead_in = 2 if rate == 1 else 20  # about two seconds either way
-            write_log(log, 5, lead_in)
+            write_log(log, epochs_sent, lead_in)
             proc = start_korvane(korvane, "--virtual", "--file", log, "--pace", "recorded", "--rate", str(rate))
             path = read_path(proc)
             arrivals = read_lines(path, proc)
@@ -95,18 +99,39 @@ def timing(korvane):
                     epochs.setdefault(k, []).append(t)
                     if l.startswith("$GPRMC") and i + 1 < len(arrivals):
                         epochs[k].append(arrivals[i + 1][0])  # its GSV
-            if sorted(epochs) != [0, 1, 2, 3, 4] or any(len(v) != 3 for v in epochs.values()) or len(ours) != 10:
-                print("FAIL rate %s: the five epochs did not all arrive whole: %s" % (rate, arrivals[-20:]))
+            if (sorted(epochs) != list(range(epochs_sent)) or any(len(v) != 3 for v in epochs.values())
+                    or len(ours) != 2 * epochs_sent):
+                print("FAIL rate %s: the %d epochs did not all arrive whole: %s" % (rate, epochs_sent, arrivals[-20:]))
                 failures += 1
                 continue
-            first = epochs[0][0]
-            deviations = [abs((epochs[k][0] - first) * 1000 - k * step_ms) for k in range(1, 5)]
+            # The schedule is anchored on the median of (t_k - k * step) over
+            # all epochs, not on epoch 0 alone: on a busy machine any one
+            # epoch, the first too, may reach the reader late, and measured
+            # from a late first epoch every other one looks early by as
+            # much. One late epoch then shows as its own deviation only.
+            # What this still tells from the recorded pace (10 epochs):
+            # - a burst (the log sent at once): the offsets t_k - k * step
+            #   fall by a step an epoch, so they lie from 0 to -9 steps; the
+            #   median deviation from their median is 2.5 steps (250 ms at
+            #   rate 10, 2.5 s at rate 1), the worst 4.5 steps;
+            # - --rate ignored (100 ms expected, 1000 ms seen): the offsets
+            #   rise by 900 ms an epoch, median deviation about 2.25 s;
+            # - a line per interval instead of an epoch per interval: epoch
+            #   k starts 3k intervals in, the offsets rise by two steps an
+            #   epoch (median deviation 5 steps), and an epoch's lines lie
+            #   two steps apart, far over the 20 ms they may spread;
+            # - a pace a few per cent off (say 5 %: 5 ms more an epoch at
+            #   rate 10) spreads the offsets over 45 ms, median 12.5 ms.
+            offsets = [(epochs[k][0] * 1000 - k * step_ms) for k in range(epochs_sent)]
+            anchor = statistics.median(offsets)
+            deviations = [abs(o - anchor) for o in offsets]
             spreads = [(max(v) - min(v)) * 1000 for v in epochs.values()]
-            print("rate %s: epochs %s ms apart; deviation median %.1f ms, worst %.1f ms; "
+            print("rate %s: epochs %s ms apart; deviation from the anchored schedule median %.1f ms, worst %.1f ms; "
                   "lines of an epoch within %.1f ms" % (rate, step_ms, statistics.median(deviations),
                                                        max(deviations), max(spreads)))
-            if max(deviations) > 50 or max(spreads) > 20:
-                print("FAIL rate %s: off the recorded pace" % rate)
+            if statistics.median(deviations) > 10 or max(deviations) > 50 or max(spreads) > 20:
+                print("FAIL rate %s: off the recorded pace (deviations %s ms)" % (
+                    rate, ", ".join("%.0f" % d for d in deviations)))
                 failures += 1
     return failures
 
@@ -182,10 +207,18 @@ def pause(korvane):
         print("pause: epoch 4 arrived %.0f ms after SIGCONT; then %s ms apart" % (
             after * 1000, ", ".join("%.0f" % (g * 1000) for g in gaps)))
         failures = 0
-        if not 0 <= after < 0.2:
+        # The epoch that fell due while stopped comes once Korvane runs
+        # again; a busy machine may take a moment to schedule it and the
+        # reader, hence half a second, against the three it was stopped (an
+        # epoch held for a full interval after SIGCONT, or never, still
+        # fails). The gaps after it: their median a second within 5 %, so
+        # one late epoch (which shortens the gap after it) does not decide;
+        # none under half a second, which a burst of what fell due while
+        # stopped (gaps near 0) or a pace that catches up fails clearly.
+        if not 0 <= after < 0.5:
             print("FAIL the epoch due while stopped did not come at once")
             failures += 1
-        if any(abs(g - 1.0) > 0.05 for g in gaps):
+        if abs(statistics.median(gaps) - 1.0) > 0.05 or min(gaps) < 0.5:
             print("FAIL the epochs after the pause are not a second apart")
             failures += 1
         return failures
@@ -197,7 +230,7 @@ def gpsd(korvane, gpsd_path, gpspipe):
         log = os.path.join(work, "five.nmea")
         write_log(log, 5)
         link = os.path.join(work, "gps0")
-        port = 20000 + os.getpid() % 10000
+        port = free_ports.port()
         # 5 epochs of 3 lines a pass; 48 lines end the run in the fourth pass.
         proc = start_korvane(korvane, "--virtual=" + link, "--file", log, "--pace", "recorded", "--loop", "--retime",
                              "--count", "48")

@@ -31,13 +31,25 @@ eventually() {
   return 1
 }
 
+# How many times the bounds below a run may take: 1 for the program as
+# shipped. The 1 s is its own promise, and it already holds the wait for a
+# reading consumer (the stalled echo and overload cases have one) to take
+# what it was sent: the close waits until the consumer's side has looked
+# empty for 100 ms. A sanitizer build runs the same shutdown several times
+# slower, so tools/test.sh sets KORVANE_TIME_SCALE=3 for it. The plain
+# pass keeps the promise itself: a shutdown that runs into the close's
+# 1250 ms deadline fails there; one that waits on what never comes (a FIFO,
+# a full echo) fails in both passes.
+time_scale=${KORVANE_TIME_SCALE:-1}
+case $time_scale in ''|*[!0-9]*|0) echo "KORVANE_TIME_SCALE must be a whole number from 1: '$time_scale'"; exit 2 ;; esac
+
 # Sends SIG to PID and sets `status`. The program's own shutdown must be
-# done within 1 s (or LIMIT ms): its link at LINK removed, or without a link
-# the process ended. What a sanitizer build does after that (the leak check)
-# is not the program's and gets 20 s more; a program still running then is
-# killed.
+# done within 1 s (or LIMIT ms), times the scale: its link at LINK removed, or
+# without a link the process ended. What a sanitizer build does after that
+# (the leak check) is not the program's and gets 20 s more; a program still
+# running then is killed.
 signal_ends_within_1s() {  # name pid sig [limit-ms] [link]
-  local name=$1 pid=$2 sig=$3 limit=${4:-1000} link=${5:-} start
+  local name=$1 pid=$2 sig=$3 limit=$(( ${4:-1000} * time_scale )) link=${5:-} start
   start=$(date +%s%N)
   kill "-$sig" "$pid" 2>/dev/null
   shutting_down() { if [ -n "$link" ]; then [ -L "$link" ] && alive "$pid"; else alive "$pid"; fi; }

@@ -42,6 +42,18 @@ def wait_until(condition, seconds):
     return True
 
 
+def connect(port, seconds=10):
+    """A TCP connection to Korvane's server, tried again while it is refused."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=10)
+        except ConnectionRefusedError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
 def late_reader(korvane):
     """A reader attaching to the virtual port 2 s after the start gets the
     very first line of the log, and every line after it, whole and in order;
@@ -113,9 +125,14 @@ def late_tcp_client(korvane):
         expected = read_log(log)
         port = free_ports.port()
         run = lc.Korvane(korvane, "--tcp", str(port), "--wait-for-consumer", "--file", log, "--interval", "50")
+        # Korvane says it waits once every output is open, its TCP server
+        # listening; a busy machine may take a while to get there, and the
+        # two seconds without a client count from then.
+        if not wait_until(lambda: any("waiting for a consumer" in line for line in run.stderr), 30):
+            fail("Korvane did not say it waits for a consumer: %r" % run.stderr)
         time.sleep(2)
         sent_before = len(run.sent)
-        client = socket.create_connection(("127.0.0.1", port), timeout=10)
+        client = connect(port)
         received = b""
         while received.count(b"\r\n") < len(expected):
             chunk = client.recv(65536)
@@ -136,8 +153,10 @@ def late_tcp_client(korvane):
 
 def null_modem_at(korvane, folder, baud, lines, seconds):
     """Plays `lines` lines at --interval 1 through a socat pair, read as fast
-    as it comes; returns (arrived lines, seconds the whole took or None, the
-    near end's speed, the run)."""
+    as it comes, until all have arrived or `seconds` have passed since the
+    first did (which may take up to 30 s on a busy machine); returns (the
+    arrivals as (time, line), the near end's speed, the run, the log's
+    lines)."""
     log = os.path.join(folder, "long-%s.nmea" % baud)
     lc.numbered_log(log, lines)
     pair = lc.SocatPair(folder)
@@ -145,47 +164,61 @@ def null_modem_at(korvane, folder, baud, lines, seconds):
     args = ["--device", pair.near, "--file", log, "--interval", "1"]
     if baud:
         args += ["--baud", str(baud)]
-    start = time.monotonic()
     run = lc.Korvane(korvane, *args)
     # The speed while Korvane has the device open (it puts back the old
     # settings when it closes it).
     speed = None
-    if wait_until(lambda: reader.lines, seconds):
+    if wait_until(lambda: reader.lines, 30):
         near = os.open(pair.near, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         speed = termios.tcgetattr(near)[5]
         os.close(near)
-    done = wait_until(lambda: len(reader.lines) >= lines, seconds - (time.monotonic() - start))
-    took = time.monotonic() - start if done else None
+        first = reader.lines[0][0]
+        wait_until(lambda: len(reader.lines) >= lines, first + seconds - time.monotonic())
     run.stop()
     reader.close()
     pair.close()
-    return [line for _, line in reader.lines], took, speed, run, read_log(log)
+    return list(reader.lines), speed, run, read_log(log)
 
 
 def null_modem_speeds(korvane):
     """--baud 115200 through a null-modem pair: 1,000 lines (about 66 kB) at
-    --interval 1 arrive whole, in order, in under 10 s (about 6 s of line).
-    At the default 4800 baud the same log is held to the line's 480 bytes a
-    second: in 4 s no more than that much arrives."""
+    --interval 1 arrive whole, in order, within twice the line's time (about
+    6 s) from the first to the last. At the default 4800 baud the same log is
+    held to the line's 480 bytes a second: in 4 s from the first line no more
+    than that much arrives."""
     with tempfile.TemporaryDirectory() as folder:
-        arrived, took, speed, run, expected = null_modem_at(korvane, folder, 115200, 1000, 10)
+        arrivals, speed, run, expected = null_modem_at(korvane, folder, 115200, 1000, 30)
+        arrived = [line for _, line in arrivals]
         size = sum(len(line) + 2 for line in expected)
-        if took is None or arrived[:1000] != expected:
-            fail("at 115200 baud %d of 1000 lines arrived in 10 s: %s" % (len(arrived), run.stderr))
+        line_time = size / 11520.0
+        if arrived[:1000] != expected:
+            fail("at 115200 baud %d of 1000 lines arrived within 30 s of the first: %s" % (len(arrived), run.stderr))
         if speed != termios.B115200:
             fail("the device was set to speed %r, not 115200" % speed)
-        fast = took
+        # Measured from the first line's arrival, not from the start, which a
+        # busy machine (or a sanitizer) stretches before anything is sent;
+        # twice the line's time leaves room for a late loop and still tells
+        # the fault: at 4800 baud the same log takes 138 s.
+        fast = arrivals[999][0] - arrivals[0][0]
+        if fast > 2 * line_time:
+            fail("at 115200 baud the 1000 lines took %.1f s from the first, over twice the line's %.1f s" % (
+                fast, line_time))
     with tempfile.TemporaryDirectory() as folder:
-        arrived, _, _, run, expected = null_modem_at(korvane, folder, None, 1000, 4)
-        slow_bytes = sum(len(line) + 2 for line in arrived)
+        arrivals, _, run, expected = null_modem_at(korvane, folder, None, 1000, 4)
+        arrived = [line for _, line in arrivals]
+        if not arrivals:
+            fail("at 4800 baud nothing arrived: %s" % run.stderr)
         if arrived != expected[:len(arrived)]:
             fail("at 4800 baud lines arrived out of order or cut")
-        # 4 s of line, what the port may hold at once, and a little for the
-        # pair's start.
+        # What arrived within 4 s of the first line: 4 s of line, what the
+        # port may hold at once, and a little for the pair's start. A line
+        # not held to 4800 baud brings the whole 66 kB in that time.
+        first = arrivals[0][0]
+        slow_bytes = sum(len(line) + 2 for t, line in arrivals if t - first <= 4)
         if slow_bytes > 4.5 * 480 + 400:
             fail("at 4800 baud %d bytes arrived in 4 s, more than the line carries" % slow_bytes)
-    print("115200 baud: %d bytes in %.1f s (line time %.1f s); 4800 baud: %d bytes in 4 s (line time %.1f s)" % (
-        size, fast, size / 11520.0, slow_bytes, slow_bytes / 480.0))
+    print("115200 baud: %d bytes in %.1f s from the first line (line time %.1f s); "
+          "4800 baud: %d bytes in 4 s (line time %.1f s)" % (size, fast, line_time, slow_bytes, slow_bytes / 480.0))
 
 
 def bad_baud(korvane):

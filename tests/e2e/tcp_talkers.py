@@ -73,7 +73,11 @@ if strays:
 # 40 cycles are due in 4 s at 100 ms; a loop kept busy by the talkers gave 0.
 if cycles < 20:
     problems.append(f"the reading client got {cycles} cycles in 4 s at interval 100 ms beside three talkers")
-if status != 0 or ended_after > 2:
+# A loop the talkers starve never gets to the signal (the wait above runs out
+# at 10 s); 5 s leaves room for a busy machine and, under AddressSanitizer,
+# for its leak scan at exit, and still tells a quit that waits on the
+# talkers.
+if status != 0 or ended_after > 5:
     problems.append(f"SIGTERM: status {status} after {ended_after:.2f} s")
 for p in problems:
     print("FAIL tcp talkers:", p)

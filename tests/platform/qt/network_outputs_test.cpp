@@ -7,8 +7,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,6 +51,14 @@ struct Socket {
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
         return ntohs(a.sin_port);
     }
+    bool bindPort(std::uint16_t port)
+    {
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        return ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
     void connectTo(std::uint16_t port)
     {
         sockaddr_in a {};
@@ -68,11 +78,36 @@ struct Socket {
     std::string received;
 };
 
-// A port nobody listens on just now.
+// The first port of the kernel's ephemeral range, from which every outgoing
+// connection takes its local port.
+int ephemeralStart()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int start = 32768;
+    if (!(range >> start))
+        return 32768;
+    return start;
+}
+
+// A port for a server of ours, nobody's just now. Not one the kernel hands
+// out for port 0: that lies in the ephemeral range, and between the probe's
+// close and the server's bind a client of a test beside this one (some make
+// thousands of connections) may take it as its local port. A port below that
+// range is taken only by somebody naming it, and the probe's bind shows that
+// nobody holds it now.
 std::uint16_t freePort()
 {
-    Socket probe(SOCK_STREAM);
-    return probe.bindAnyPort();
+    const int top = std::max(std::min(ephemeralStart(), 32768), 20001);
+    std::mt19937 pick(std::random_device {}());
+    std::uniform_int_distribution<int> below(20000, top - 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto candidate = static_cast<std::uint16_t>(below(pick));
+        Socket probe(SOCK_STREAM);
+        if (probe.bindPort(candidate))
+            return candidate;
+    }
+    ADD_FAILURE() << "no free port between 20000 and " << top;
+    return 0;
 }
 
 TEST(NetworkOutputsTest, WhatCannotBeOpenedIsSaidAndTheRestOpens)

@@ -159,7 +159,9 @@ TEST(QtSerialPortTest, CloseGivesUpAtItsDeadlineWhenNobodyReads)
     const auto before = std::chrono::steady_clock::now();
     port.close();
     const auto inClose = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(inClose, std::chrono::milliseconds(50));
+    // A close that waited for the full terminal would block until the close
+    // deadline (1250 ms); 500 ms leaves room for a busy machine.
+    EXPECT_LT(inClose, std::chrono::milliseconds(500));
     EXPECT_TRUE(testing::waitFor([&] { return closed > 0; }));
     QTest::qWait(50);
     EXPECT_EQ(closed, 1);

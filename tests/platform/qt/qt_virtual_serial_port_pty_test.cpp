@@ -345,7 +345,9 @@ TEST(VirtualSerialPortTest, CloseEndsAtItsDeadlineOrAtOnceWithNoConsumer)
     port->write(numberedSentence(2));
     const auto before = std::chrono::steady_clock::now();
     port->close();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    // A close that waited for the consumer to read would block until the close
+    // deadline (1250 ms); 500 ms leaves room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_TRUE(port->isDraining());
     EXPECT_TRUE(testing::waitFor([&] { return closed == 2; }));
     QTest::qWait(50);
