@@ -8,9 +8,9 @@
 #   tools/test.sh           everything (the README's test command, and CI's)
 #   tools/test.sh --quick   the plain build and the unit-labelled tests only
 #
-# The next build compiles while the steps before it run: the sanitizer build
-# beside the plain build and tests, the fuzz build and then the fuzzers
-# beside the sanitizer tests. Those tests mostly wait on lines and sockets; the
+# The next build compiles while the tests before it run: the sanitizer build
+# beside the plain tests, the fuzz build and then the fuzzers beside the
+# sanitizer tests. Those tests mostly wait on lines and sockets; the
 # compilers and fuzzers run at the lowest priority, so the tests' own
 # processes come first (the fuzzers run for a wall-clock time, so they try
 # fewer inputs while the tests are busy).
@@ -117,7 +117,7 @@ print_summary() {
     local file=$times/${step// /-}
     [ -f "$file" ] || continue
     if [ -f "$file.beside" ]; then
-      took+=("$step $(cat "$file") s (beside the steps before it)")
+      took+=("$step $(cat "$file") s (beside the tests before it)")
     else
       took+=("$step $(cat "$file") s")
     fi
@@ -150,13 +150,12 @@ fi
 asan_log=$root/build-asan/build.log
 fuzz_log=$root/build-fuzz/build.log
 fuzz_run_log=$root/build-fuzz/fuzz-run.log
-# The sanitizer build starts with the plain one: at the lowest priority it
-# takes only the cores the plain build leaves idle (while it links, say).
-start_in_background "sanitizer build" "$asan_log" sanitizer_build
 if timed "plain build" plain_build -DKORVANE_BENCH=ON; then
+  start_in_background "sanitizer build" "$asan_log" sanitizer_build
   timed "plain tests" run_ctest plain "$root/build"
 else
   summary+=("plain: build failed"); failed=1; failed_total=$((failed_total + 1))
+  start_in_background "sanitizer build" "$asan_log" sanitizer_build
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer (all but the slow and timing labels)"
