@@ -66,11 +66,14 @@ build() {  # build-dir cmake-args...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+# Line tables (-g1) are all the debug information a failing test's stack
+# trace or a sanitizer's report needs; the full information would make these
+# builds about a seventh slower.
 plain_build() {
-  build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON "$@"
+  build "$root/build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_WERROR=ON "$@"
 }
 sanitizer_build() {
-  build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
+  build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKORVANE_SANITIZE=ON
 }
 fuzz_build() {
   CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
