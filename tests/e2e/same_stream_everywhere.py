@@ -23,9 +23,12 @@ udp.bind(("127.0.0.1", 0))
 udp_port = udp.getsockname()[1]
 tcp_port = free_ports.port()
 
+# Nothing goes out before the virtual port's consumer (this script) has
+# opened it, however slowly a busy machine starts either side; the TCP client
+# connects right after, while the port's consumer settles.
 run = subprocess.Popen(
     [korvane, "--headless", f"--virtual={link}", "--tcp", f"127.0.0.1:{tcp_port}", "--udp",
-     f"127.0.0.1:{udp_port}", "--interval", "1000", "--count", "3"],
+     f"127.0.0.1:{udp_port}", "--interval", "1000", "--count", "3", "--wait-for-consumer"],
     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work)
 
 deadline = time.monotonic() + 10
