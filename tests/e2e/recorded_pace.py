@@ -5,9 +5,9 @@ goes to the virtual port with --pace recorded at --rate 1 and --rate 10; a
 reader on the port timestamps each arriving line. The epochs must arrive
 1000 ms (100 ms) apart, each epoch's lines back to back: measured against
 the schedule that fits them best, the median deviation at most 10 ms and
-none over 50 ms; the median and the worst deviation are printed. Two lead-in epochs give the reader time to open
-the port (without a consumer, what is sent goes nowhere, as on a serial line
-with nothing plugged in).
+none over 50 ms; the median and the worst deviation are printed. Two
+lead-in epochs give the reader time to open the port (without a consumer,
+what is sent goes nowhere, as on a serial line with nothing plugged in).
 
 pause KORVANE: ten epochs a second apart; once the fourth has arrived whole,
 Korvane is stopped with SIGTSTP for three seconds and continued with
