@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/output_form_choice.h"
-#include "nmea/coordinate_text.h"
+#include "nmea/receiver_settings.h"
 #include "state/control_scales.h"
 #include "transmission/file_choice.h"
 
@@ -43,21 +43,14 @@ void applyOptions(const Options& o, WindowState& state, nmea::SimulatedReceiver&
     // After the window: the options' own values stand, whatever the
     // window's controls made of them. Every value the parser lets through
     // is one a control can show, so both agree.
-    receiver::ReceiverModel& model = receiver.model();
-    if (o.latitude)
-        receiver.enterLatitude(nmea::splitCoordinate(*o.latitude));
-    if (o.longitude)
-        receiver.enterLongitude(nmea::splitCoordinate(*o.longitude));
-    if (o.course)
-        model.courseDegrees = *o.course;
-    if (o.speed)
-        model.speedKmh = *o.speed;
-    if (o.satellites)
-        model.satellitesInUse = *o.satellites;
-    if (o.hdop)
-        model.hdop = *o.hdop;
-    if (o.altitude)
-        model.altitudeMetres = *o.altitude;
+    nmea::applySettings({ .latitude = o.latitude,
+                            .longitude = o.longitude,
+                            .speedKmh = o.speed,
+                            .course = o.course,
+                            .satellites = o.satellites,
+                            .hdop = o.hdop,
+                            .altitudeMetres = o.altitude },
+        receiver);
     applyOutputFormOptions(o, receiver.form());
 
     if (o.file)

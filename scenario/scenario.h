@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nmea/receiver_settings.h"
 #include "receiver/receiver_model.h"
 
 // A scenario as plain values: where the receiver starts, the route it
@@ -15,15 +16,9 @@ namespace korvane::scenario {
 // GSA's mode all say it.
 enum class FixMode { None, TwoD, ThreeD, Dgps };
 
-// The receiver's values a scenario may set, each as on the command line.
-struct ReceiverValues {
-    std::optional<std::string> latitude; // "N5352.082"
-    std::optional<std::string> longitude; // "E01043.120"
-    std::optional<int> speedKmh; // 0..250
-    std::optional<int> course; // 1..360
-    std::optional<int> satellites; // 0..12
-    std::optional<double> hdop; // 0..10
-    std::optional<int> altitudeMetres; // -2000..2000
+// The receiver's values a scenario may set, each as on the command line,
+// and the fix it reports.
+struct ReceiverValues : nmea::ReceiverSettings {
     std::optional<FixMode> fix;
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "nmea/coordinate_text.h"
 #include "receiver/motion.h"
 #include "scenario/fix_report.h"
 
@@ -44,23 +43,9 @@ ScenarioSource::ScenarioSource(
 
 void ScenarioSource::apply(const ReceiverValues& values)
 {
-    receiver::ReceiverModel& model = receiver_.model();
-    if (values.latitude)
-        receiver_.enterLatitude(nmea::splitCoordinate(*values.latitude));
-    if (values.longitude)
-        receiver_.enterLongitude(nmea::splitCoordinate(*values.longitude));
+    nmea::applySettings(values, receiver_);
     if ((values.latitude || values.longitude) && route_)
-        route_->jumpTo(model.position);
-    if (values.speedKmh)
-        model.speedKmh = *values.speedKmh;
-    if (values.course)
-        model.courseDegrees = *values.course;
-    if (values.satellites)
-        model.satellitesInUse = *values.satellites;
-    if (values.hdop)
-        model.hdop = *values.hdop;
-    if (values.altitudeMetres)
-        model.altitudeMetres = *values.altitudeMetres;
+        route_->jumpTo(receiver_.model().position);
     if (values.fix)
         fix_ = values.fix;
 }
